@@ -1,0 +1,45 @@
+#pragma once
+// The helper's scan worker: owns the OCR engine and answers every scan job
+// with exactly one line.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "flea/ocr_engine.hpp"
+#include "helper/channel.hpp"
+#include "helper/jobs.hpp"
+#include "platform/helper_platform.hpp"
+
+namespace pellora::flea {
+
+struct ScanWorkerDeps {
+    platform::Screen* screen = nullptr;
+    OcrEngineFactory make_engine;
+    // Where --flea-debug images go (the executable's folder); empty: no images.
+    std::optional<std::filesystem::path> debug_dir;
+};
+
+class ScanWorker {
+public:
+    explicit ScanWorker(ScanWorkerDeps deps) : deps_(std::move(deps)) {}
+
+    // Handles one job; a scan request yields its one message, tessdata nothing.
+    std::optional<protocol::HelperMsg> handle(const helper::ScanJob& job);
+
+private:
+    protocol::HelperMsg scan(protocol::ScanSource source);
+    void set_tessdata(const std::filesystem::path& dir);
+
+    ScanWorkerDeps deps_;
+    std::optional<std::filesystem::path> tessdata_dir_;
+    std::unique_ptr<OcrEngine> engine_;
+    std::optional<std::string> page_mode_;
+    std::uint64_t next_id_ = 1;
+};
+
+// Thread body: announces readiness, then serves jobs until the queue closes.
+void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines, ScanWorkerDeps deps);
+
+}  // namespace pellora::flea

@@ -1,0 +1,96 @@
+#include "helper/helper_main.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/roles.hpp"
+#include "flea/hover.hpp"
+#include "flea/scan_worker.hpp"
+#include "helper/keyboard_hook.hpp"
+#include "helper/line_io.hpp"
+#include "helper/settings_words.hpp"
+
+namespace pellora::helper {
+namespace {
+
+// Threads run until the process ends; nobody joins them.
+template <class F>
+void start_thread(F&& body) {
+    try {
+        std::thread(std::forward<F>(body)).detach();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "hotkey: cannot start a helper thread: %s\n", e.what());
+        std::_Exit(1);
+    }
+}
+
+void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words, const Sender<ScanJob>& jobs) {
+    if (const auto* config = std::get_if<protocol::HostConfig>(&msg)) {
+        words.apply(config->settings);
+    } else if (std::holds_alternative<protocol::HostScan>(msg)) {
+        jobs.send(ScanRequest{protocol::ScanSource::hotkey});
+    } else {
+        jobs.send(SetTessdata{std::filesystem::path(std::get<protocol::HostTessdata>(msg).dir)});
+    }
+}
+
+}  // namespace
+
+void run_helper(std::span<const std::string> args, HelperEnvironment environment) {
+    platform::prepare_helper_process();
+    // Threads keep using these after this function returns, until the process ends.
+    static HelperEnvironment env = std::move(environment);
+    const bool debug = app::has_switch(args, app::flea_debug_switch);
+
+    static SettingsWords words;
+    static flea::MouseRecord mouse;
+
+    auto [lines, line_rx] = make_channel<std::string>();
+    start_thread([rx = std::move(line_rx)]() mutable { run_writer(std::move(rx)); });
+
+    auto [chords, chord_rx] = make_channel<protocol::ChordEvent>();
+    start_thread([rx = std::move(chord_rx), lines]() mutable {
+        run_chord_thread(std::move(rx), std::move(lines));
+    });
+
+    auto [actions, action_rx] = make_channel<HotkeyAction>();
+    auto [jobs, job_rx] = make_channel<ScanJob>();
+    start_thread([rx = std::move(action_rx), jobs, lines]() mutable {
+        run_action_thread(std::move(rx), std::move(jobs), std::move(lines));
+    });
+
+    start_thread([jobs]() {
+        run_stdin_reader([&](const std::string& line) {
+            if (auto msg = protocol::decode_host_msg(line)) apply_host_msg(*msg, words, jobs);
+        });
+    });
+
+    flea::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
+                                   debug ? env.executable_dir : std::nullopt};
+    start_thread([rx = std::move(job_rx), lines, deps = std::move(scan_deps)]() mutable {
+        flea::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
+    });
+
+    platform::GameCheck* game = env.game.get();
+    start_thread([jobs, lines, game]() {
+        flea::run_hover_thread(
+            mouse, words.hover_delay_ms, [game] { return game && game->game_in_front(); }, jobs,
+            lines);
+    });
+    jobs = Sender<ScanJob>{};  // only the threads hold the job queue's senders now
+
+    static KeyboardHook keyboard(words.scan_vk, std::move(chords), std::move(actions));
+    if (auto error = env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); })) {
+        std::fprintf(stderr, "flea: %s\n", error->c_str());
+    }
+    if (auto error = env.hooks->install_keyboard(
+            [](std::uint32_t vk, bool down) { keyboard.on_key(vk, down); })) {
+        std::fprintf(stderr, "hotkey: %s\n", error->c_str());
+        return;
+    }
+    env.hooks->run();
+}
+
+}  // namespace pellora::helper

@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "flea/ocr_engine.hpp"
+#include "platform/helper_platform.hpp"
+
+namespace pellora::helper {
+
+struct HelperEnvironment {
+    std::unique_ptr<platform::InputHooks> hooks;
+    std::unique_ptr<platform::Screen> screen;
+    std::unique_ptr<platform::GameCheck> game;
+    flea::OcrEngineFactory make_engine;
+    std::optional<std::filesystem::path> executable_dir;
+};
+
+// The helper role. Returns when the keyboard hook cannot be installed or the
+// event loop ends; a lost pipe ends the process from the thread that saw it.
+void run_helper(std::span<const std::string> args, HelperEnvironment env);
+
+}  // namespace pellora::helper

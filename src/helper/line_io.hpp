@@ -1,0 +1,20 @@
+#pragma once
+// The helper's two pipe ends. Both end the whole process with status 0 when
+// their pipe is lost, as the shell expects.
+#include <functional>
+#include <string>
+
+#include "helper/channel.hpp"
+
+namespace pellora::helper {
+
+// Writes each queued line plus LF to standard output until the queue closes.
+void run_writer(Receiver<std::string> lines);
+
+// Hands each line of standard input, without its LF and a CR before it, to
+// `on_line`. End of input, a read error or a line that is not UTF-8 ends the process.
+[[noreturn]] void run_stdin_reader(const std::function<void(const std::string&)>& on_line);
+
+[[noreturn]] void end_process_quietly();
+
+}  // namespace pellora::helper

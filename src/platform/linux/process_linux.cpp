@@ -1,0 +1,29 @@
+#include <csignal>
+#include <system_error>
+
+#include "platform/entry.hpp"
+#include "platform/process_info.hpp"
+
+namespace pellora::platform {
+
+std::optional<std::filesystem::path> current_executable(std::string& error) {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error = ec.message();
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::vector<std::string> command_line(int argc, char** argv) {
+    // Linux arguments are bytes; matching is byte-exact, so they are kept as they are.
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void prepare_helper_process() {
+    // A closed pipe must show up as a failed write (and a quiet exit), not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace pellora::platform

@@ -1,0 +1,27 @@
+#pragma once
+// A private X server for one test program: started on a free display number,
+// exported as DISPLAY, killed at the end.
+#include <sys/types.h>
+
+#include <string>
+
+namespace pellora::test {
+
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& screen = "1280x1024x24");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One server shared by every test of a program (created on first use).
+Xvfb& shared_xvfb();
+
+}  // namespace pellora::test
