@@ -53,14 +53,8 @@ private:
     x11::DisplayPtr display_;
 };
 
-class NoGameCheck final : public GameCheck {
-public:
-    bool game_in_front() override { return false; }
-};
-
 }  // namespace
 
 std::unique_ptr<Screen> make_screen() { return std::make_unique<X11Screen>(); }
-std::unique_ptr<GameCheck> make_game_check() { return std::make_unique<NoGameCheck>(); }
 
 }  // namespace pellora::platform
