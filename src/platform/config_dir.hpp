@@ -1,0 +1,12 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+namespace pellora::platform {
+
+// The per-user configuration directory of this app (it need not exist yet):
+// $XDG_CONFIG_HOME (else ~/.config) or the roaming application-data folder,
+// joined with the app identifier. Empty when it cannot be determined.
+std::optional<std::filesystem::path> config_dir();
+
+}  // namespace pellora::platform
