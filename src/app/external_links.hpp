@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "app/shell.hpp"
+
+namespace pellora::app {
+
+// The script every page gets after it has loaded.
+std::string_view external_link_script();
+
+// Page command: opens http(s) URLs in the default browser; always null.
+CommandOutcome open_external(const std::string& url);
+
+}  // namespace pellora::app
