@@ -20,14 +20,6 @@ file(GLOB PELLORA_PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(pellora_platform STATIC ${PELLORA_PLATFORM_SOURCES})
 target_link_libraries(pellora_platform PUBLIC pellora_core pellora_ext PkgConfig::GTK
                       PkgConfig::WEBKIT PkgConfig::X11LIBS)
-file(GLOB PELLORA_EMBEDDED CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.js")
-foreach(js ${PELLORA_EMBEDDED})
-    get_filename_component(name "${js}" NAME_WE)
-    pellora_embed(pellora_platform ${name}_js "${js}")
-endforeach()
-if(EXISTS "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
-    pellora_embed(pellora_platform icon_rgba "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
-endif()
 
 add_executable(pellora src/main.cpp)
 target_link_libraries(pellora PRIVATE pellora_platform)

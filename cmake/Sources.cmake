@@ -21,3 +21,13 @@ target_include_directories(pellora_core PUBLIC
 target_include_directories(pellora_core SYSTEM PUBLIC "${PELLORA_JSON_INCLUDE}")
 find_package(Threads REQUIRED)
 target_link_libraries(pellora_core PUBLIC Threads::Threads)
+
+# Page scripts and the window icon are data of the core, built into the executable.
+file(GLOB PELLORA_EMBEDDED CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.js")
+foreach(js ${PELLORA_EMBEDDED})
+    get_filename_component(name "${js}" NAME_WE)
+    pellora_embed(pellora_core ${name}_js "${js}")
+endforeach()
+if(EXISTS "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
+    pellora_embed(pellora_core icon_rgba "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
+endif()
