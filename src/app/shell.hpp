@@ -61,10 +61,12 @@ struct CommandCall {
 };
 
 struct CommandOutcome {
-    static CommandOutcome ok(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
+    static CommandOutcome ok(nlohmann::ordered_json value = nullptr) {
+        return {true, std::move(value), {}};
+    }
     static CommandOutcome fail(std::string error) { return {false, nullptr, std::move(error)}; }
     bool success = true;
-    nlohmann::json value;  // on success
+    nlohmann::ordered_json value;  // on success; keys keep their order on the way to the page
     std::string error;     // on failure
 };
 

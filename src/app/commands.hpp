@@ -1,0 +1,48 @@
+#pragma once
+// The page commands: the grant check, selection by exact name, strict argument
+// decoding, then the command itself. Runs on the event-loop thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/config.hpp"
+#include "app/shell.hpp"
+#include "flea/settings.hpp"
+
+namespace pellora::app {
+
+// The updater's page commands, main window only.
+inline constexpr std::string_view updater_command_prefix = "updater:";
+
+struct PageCommands {
+    std::function<CommandOutcome(const std::string& url)> open_external;
+    std::function<CommandOutcome()> flea_get_settings;
+    std::function<CommandOutcome(const flea::FleaSettings&)> flea_set_settings;
+    std::function<CommandOutcome()> flea_scan_now;
+    std::function<CommandOutcome()> flea_overlay_hide;
+    std::function<CommandOutcome(std::string_view calling_window, std::uint32_t width,
+                                 std::uint32_t height)>
+        flea_overlay_resize;
+    std::function<CommandOutcome(bool interactive)> flea_overlay_set_interactive;
+    // `name` without the prefix: check, download, install, download_and_install.
+    std::function<CommandOutcome(std::string_view name, const nlohmann::json& args)> updater;
+};
+
+class CommandDispatcher {
+public:
+    CommandDispatcher(Grants grants, PageCommands commands)
+        : grants_(std::move(grants)), commands_(std::move(commands)) {}
+
+    CommandOutcome dispatch(const CommandCall& call) const;
+
+private:
+    CommandOutcome run_page_command(const CommandCall& call) const;
+
+    Grants grants_;
+    PageCommands commands_;
+};
+
+}  // namespace pellora::app

@@ -1,0 +1,50 @@
+#include "app/config.hpp"
+
+#include <algorithm>
+
+#include "app/build_config.hpp"
+
+namespace pellora::app {
+
+bool Grants::origin_allowed(std::string_view origin) const {
+    return std::ranges::find(origins, origin) != origins.end();
+}
+
+bool Grants::core_allowed(std::string_view window, std::string_view origin) const {
+    return (window == main_window_label || window == overlay_window_label) &&
+           origin_allowed(origin);
+}
+
+bool Grants::updater_allowed(std::string_view window, std::string_view origin) const {
+    return window == main_window_label && origin_allowed(origin);
+}
+
+std::string page_url(std::string_view origin, std::string_view path) {
+    std::string url(origin);
+    url += '/';
+    url += path;
+    return url;
+}
+
+AppConfig build_app_config() {
+    AppConfig config;
+    config.product_name = build::product_name;
+    config.version = build::version;
+    config.identifier = build::identifier;
+    config.page_origin = build::page_origin;
+
+    config.main_window.label = main_window_label;
+    config.main_window.title = build::product_name;
+    config.main_window.url = page_url(build::page_origin, "");
+    config.main_window.width = 1280;
+    config.main_window.height = 800;
+
+    // The service's pages and the development service, whatever this build loads.
+    config.grants.origins = {std::string(build::service_origin), std::string(build::dev_origin)};
+
+    config.updater.endpoint = page_url(build::page_origin, "updater/latest.json");
+    config.updater.public_key_base64 = build::updater_public_key;
+    return config;
+}
+
+}  // namespace pellora::app

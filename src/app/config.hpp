@@ -1,0 +1,48 @@
+#pragma once
+// The shell's static configuration, built into the executable.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell.hpp"
+
+namespace pellora::app {
+
+inline constexpr std::string_view main_window_label = "main";
+inline constexpr std::string_view overlay_window_label = "flea-overlay";
+
+// Which windows may use what, from which page origins.
+struct Grants {
+    // Exact origins ("scheme://host[:port]") whose pages may call anything at all.
+    std::vector<std::string> origins;
+
+    bool origin_allowed(std::string_view origin) const;
+    // The core set (the app's page commands, events, app info): main and the overlay.
+    bool core_allowed(std::string_view window, std::string_view origin) const;
+    // The updater's page commands: main only.
+    bool updater_allowed(std::string_view window, std::string_view origin) const;
+};
+
+struct UpdaterSettings {
+    std::string endpoint;           // the manifest URL, requested unchanged
+    std::string public_key_base64;  // a minisign public-key file, Base64
+    std::string windows_install_mode = "passive";
+};
+
+struct AppConfig {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::string page_origin;  // where this build's pages come from
+    WindowOptions main_window;
+    Grants grants;
+    UpdaterSettings updater;
+};
+
+// The configuration of this build.
+AppConfig build_app_config();
+
+// `path` relative to the page origin, e.g. "overlay/flea".
+std::string page_url(std::string_view origin, std::string_view path);
+
+}  // namespace pellora::app
