@@ -1,0 +1,280 @@
+// OCR-like readings of catalogue names must find their item; text that names no
+// item must say so. Run: node --test tests/web
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const path = require("node:path");
+
+const web = path.join(__dirname, "..", "..", "web", "overlay", "flea");
+const catalogue = require(path.join(web, "catalogue.js"));
+const { createMatcher, normalise, distance, readings } = require(path.join(web, "match.js"));
+
+const matcher = createMatcher(catalogue);
+const byName = new Map(catalogue.map((item) => [item.name, item]));
+
+// Small seeded generator so every run sees the same readings.
+function rng(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Glyph confusions seen in OCR of small sans-serif tooltip text.
+const LOOK_ALIKES = {
+  o: ["0", "e", "c"],
+  O: ["0", "Q", "D"],
+  0: ["O", "o"],
+  e: ["o", "c"],
+  l: ["1", "I", "|"],
+  I: ["l", "1"],
+  i: ["l", "1"],
+  1: ["l", "I"],
+  S: ["5"],
+  s: ["5"],
+  5: ["S"],
+  B: ["8"],
+  8: ["B"],
+  m: ["rn"],
+  g: ["9"],
+  Z: ["2"],
+  u: ["v"],
+  c: ["e"],
+  t: ["f"],
+  w: ["vv"],
+  d: ["cl"],
+  ".": [",", ""],
+  "-": ["_", "", "~"],
+  '"': ["'", "''", ""],
+};
+const STRAY = "'.,`|-_:;~il";
+const FOLLOWING_LINES = [
+  "Found in raid",
+  "Examined",
+  "1/1",
+  "x3",
+  "Only Found in raid items can be sold",
+  "~ =",
+];
+
+function slip(text, random) {
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const at = (predicate) => {
+    const spots = [];
+    for (let i = 0; i < text.length; i++) if (predicate(text[i], i)) spots.push(i);
+    return spots.length ? pick(spots) : -1;
+  };
+  const kind = Math.floor(random() * 7);
+  if (kind <= 1) {
+    const rn = text.indexOf("rn");
+    if (rn >= 0 && random() < 0.3) return text.slice(0, rn) + "m" + text.slice(rn + 2);
+    const i = at((c) => c in LOOK_ALIKES);
+    if (i >= 0) return text.slice(0, i) + pick(LOOK_ALIKES[text[i]]) + text.slice(i + 1);
+  }
+  if (kind === 2) {
+    const i = at((c) => c === " ");
+    if (i >= 0) return text.slice(0, i) + text.slice(i + 1); // merged words
+  }
+  if (kind === 3) {
+    const i = at((c, j) => j > 0 && /[a-z]/i.test(c) && /[a-z]/i.test(text[j - 1]));
+    if (i >= 0) return text.slice(0, i) + " " + text.slice(i); // split word
+  }
+  if (kind === 4) {
+    const i = Math.floor(random() * (text.length + 1));
+    return text.slice(0, i) + pick(STRAY) + text.slice(i); // stray glyph
+  }
+  if (kind === 5) {
+    const i = at((c) => c !== " ");
+    if (i >= 0) return text.slice(0, i) + text.slice(i + 1); // missing glyph
+  }
+  const i = at((c) => c !== " ");
+  if (i >= 0) return text.slice(0, i) + text[i] + text.slice(i); // doubled glyph
+  return text;
+}
+
+// A reading that still holds most of the name: one slip per twelve characters or
+// so, at least one, sometimes cut short at the end, wrapped in the clutter that
+// comes with a tooltip (more lines, untrimmed whitespace).
+function reading(name, random) {
+  let text = name;
+  const slips = 1 + Math.floor(random() * Math.max(1, Math.round(name.length / 12)));
+  for (let k = 0; k < slips; k++) text = slip(text, random);
+  if (random() < 0.15 && name.length >= 14) {
+    const cut = 1 + Math.floor(random() * Math.floor(name.length * 0.15));
+    text = text.slice(0, text.length - cut);
+  }
+  const r = random();
+  if (r < 0.25) text += "\n" + FOLLOWING_LINES[Math.floor(random() * FOLLOWING_LINES.length)];
+  else if (r < 0.4) text = "  " + text + " \n\n";
+  else if (r < 0.45) text = "\n" + text + "\n";
+  return text;
+}
+
+function identified(text, name) {
+  const found = matcher.match(text).item;
+  return found !== null && found.name === name;
+}
+
+test("generated OCR readings of every catalogue name find their item", () => {
+  const random = rng(0x5eed);
+  const misses = [];
+  let total = 0;
+  for (const item of catalogue) {
+    for (let k = 0; k < 4; k++) {
+      const text = reading(item.name, random);
+      total++;
+      if (!identified(text, item.name)) misses.push([text, item.name]);
+    }
+  }
+  const share = 1 - misses.length / total;
+  console.log(
+    `generated readings identified: ${(share * 100).toFixed(1)}% of ${total} ` +
+      `(${misses.length} missed)`,
+  );
+  for (const [text, name] of misses.slice(0, 15)) {
+    const got = matcher.match(text).item;
+    console.log(`  ${JSON.stringify(text)} -> ${got ? got.name : "no match"} (want ${name})`);
+  }
+  assert.ok(share >= 0.95, `only ${(share * 100).toFixed(1)}% identified`);
+
+  // For the record only: readings with three times the damage, where many hold
+  // too little of the name to be told from a neighbour.
+  let heavyHits = 0;
+  let heavyTotal = 0;
+  for (const item of catalogue) {
+    let text = reading(item.name, random);
+    text = slip(slip(text, random), random);
+    heavyTotal++;
+    if (identified(text, item.name)) heavyHits++;
+  }
+  console.log(
+    `heavily damaged readings identified: ${((heavyHits / heavyTotal) * 100).toFixed(1)}% ` +
+      `of ${heavyTotal}`,
+  );
+});
+
+test("real-looking readings find their item", () => {
+  const cases = [
+    ["Physica1 Bitcoin", "Physical Bitcoin"],
+    ["Graphlcs card", "Graphics card"],
+    ["LEDX Skin Transil1uminator", "LEDX Skin Transilluminator"],
+    ["0phthalmoscope", "Ophthalmoscope"],
+    ["Ophtha|moscope\nFound in raid", "Ophthalmoscope"],
+    ["  Salewa first aid kit  \n\n", "Salewa first aid kit"],
+    ["Salewafirst aid kit", "Salewa first aid kit"],
+    ["5.45x39rnm PS gs", "5.45x39mm PS gs"],
+    ["5,45x39mm PS g5", "5.45x39mm PS gs"],
+    ["5.56x45mm M995", "5.56x45mm M995"],
+    ["5.56x45rnm M99S", "5.56x45mm M995"],
+    ["Dorm room 3l4 marked key", "Dorm room 314 marked key"],
+    ["Dorm room 314 rnarked kay", "Dorm room 314 marked key"],
+    ["Dorm roorn 114 key", "Dorm room 114 key"],
+    ["Tetriz portab1e game conso1e", "Tetriz portable game console"],
+    ["Roler Submariner gold wrist watch\n1/1", "Roler Submariner gold wrist watch"],
+    ["Bronze lion figurlne", "Bronze lion figurine"],
+    ["Gas ana1yzer", "Gas analyzer"],
+    ["Mi1itary power fi1ter", "Military power filter"],
+    ["TerraGroup Labs keycard (Red}", "TerraGroup Labs keycard (Red)"],
+    ["TerraGroup Labs keycard (Vio1et)", "TerraGroup Labs keycard (Violet)"],
+    ["Aluminurn splint", "Aluminum splint"],
+    ["Pack of screws", "Pack of screws"],
+    ["Pack of nai1s", "Pack of nails"],
+    ["Can of sprats.", "Can of sprats"],
+    ["12/70 8.5rnm Magnum buckshot", "12/70 8.5mm Magnum buckshot"],
+    ["SJ9 TGLabs combat stimu1ant injector", "SJ9 TGLabs combat stimulant injector"],
+    ["SJ6 TGLabs cornbat stimulant injector", "SJ6 TGLabs combat stimulant injector"],
+    ["Virtex prograrnmable processor", "Virtex programmable processor"],
+    ["Kalashnikov AK-74N 5.45x39 assau1t rif1e", "Kalashnikov AK-74N 5.45x39 assault rifle"],
+    ["Kalashnikov AK-74N 5.45x39 assault", "Kalashnikov AK-74N 5.45x39 assault rifle"],
+    ["Kalashnikov AK-74N 5.45x39\nassault rifle", "Kalashnikov AK-74N 5.45x39 assault rifle"],
+    ["Gunpowder \u201cEagle\u201d", 'Gunpowder "Eagle"'],
+    ["Gunpowder 'Hawk'", 'Gunpowder "Hawk"'],
+    ["Bottle of water (0.6L)", "Bottle of water (0.6L)"],
+    ["Bott1e of water (O.6L)", "Bottle of water (0.6L)"],
+    ["| Wrench", "Wrench"],
+    ["Wrench |", "Wrench"],
+    ["~\nMilitary COFDM Wireless Signal Transmitter", "Military COFDM Wireless Signal Transmitter"],
+  ];
+  const wrong = [];
+  for (const [text, name] of cases) {
+    assert.ok(byName.has(name), `${name} is not in the catalogue`);
+    if (!identified(text, name)) {
+      const got = matcher.match(text).item;
+      wrong.push(`${JSON.stringify(text)} -> ${got ? got.name : "no match"} (want ${name})`);
+    }
+  }
+  console.log(`hand-written readings identified: ${cases.length - wrong.length} of ${cases.length}`);
+  assert.deepEqual(wrong, []);
+});
+
+test("text that names no item is reported as no match", () => {
+  const cases = [
+    "",
+    "   \n\t",
+    "Escape from Tarkov",
+    "Found in raid",
+    "Hello world",
+    "qwxz zzzy",
+    "~~ ,. ;;",
+    "Loading...",
+    "The quick brown fox jumps over the lazy dog",
+    "Press F1 to scan",
+    "I1l|I1l|",
+  ];
+  for (const text of cases) {
+    const result = matcher.match(text);
+    assert.equal(result.item, null, `${JSON.stringify(text)} matched ${result.item && result.item.name}`);
+    assert.deepEqual(result.candidates, []);
+  }
+});
+
+test("the reading is the tooltip's first line, normalised", () => {
+  const table = [
+    ["  Salewa  first aid kit \r\nFound in raid", "salewa first aid kit"],
+    ["\n\nGraphics card\n", "graphics card"],
+    ["Gunpowder \u201cKite\u201d \u2014 x2", 'gunpowder "kite" - x2'],
+    ["Caf\u00e9 \u00d7 3", "cafe x 3"],
+  ];
+  for (const [text, want] of table) assert.equal(matcher.match(text).reading, want);
+  assert.deepEqual(readings("a\nb c"), ["a", "a b c", "b c"]);
+  assert.deepEqual(readings(""), []);
+  assert.equal(normalise("  A\t\tB  "), "a b");
+});
+
+test("the distance prices look-alikes, spaces and cut ends below real edits", () => {
+  const d = (r, n) => distance(normalise(r), normalise(n), Infinity);
+  assert.equal(d("Graphics card", "Graphics card"), 0);
+  const cheap = [
+    ["Graphlcs card", "Graphics card"],
+    ["Graphicscard", "Graphics card"],
+    ["Aluminurn splint", "Aluminum splint"],
+    ["5.45x39mm PS g5", "5.45x39mm PS gs"],
+    ["8olts", "Bolts"],
+  ];
+  for (const [r, n] of cheap) {
+    const cost = d(r, n);
+    assert.ok(cost > 0 && cost < 0.5, `${r} vs ${n}: ${cost}`);
+  }
+  // One real wrong letter costs a full edit; a cut-off tail costs less per glyph.
+  assert.equal(d("Grapbics card", "Graphics card"), 1);
+  assert.ok(d("Graphics ca", "Graphics card") < 2);
+  // Symmetry of the pair rule: "m" read for "rn" is as cheap as "rn" for "m".
+  assert.equal(d("Modern", "Modem"), d("Modem", "Modern"));
+});
+
+test("closest candidates are listed best first for cycling", () => {
+  const result = matcher.match("5.45x39mm P gs", 5);
+  assert.ok(result.item !== null);
+  assert.ok(result.candidates.length >= 2);
+  for (let i = 1; i < result.candidates.length; i++) {
+    assert.ok(result.candidates[i - 1].cost <= result.candidates[i].cost);
+  }
+  const names = result.candidates.map((c) => c.item.name);
+  assert.equal(new Set(names).size, names.length);
+  assert.ok(names.includes("5.45x39mm PS gs") || names.includes("5.45x39mm PP gs"));
+});
