@@ -1,0 +1,134 @@
+#include "flea/settings_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace pellora::flea {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("pellora-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        files_.config_dir = [this] { return std::optional<fs::path>(dir_ / "app.pellora.desktop"); };
+        files_.replace_file = [](const fs::path& path, std::string_view bytes) -> std::optional<std::string> {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            if (!out) return std::string("write failed");
+            return std::nullopt;
+        };
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file() const { return dir_ / "app.pellora.desktop" / "flea.json"; }
+    void write_file(const std::string& text) {
+        fs::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << text;
+    }
+    std::string read_file() {
+        std::ifstream in(file(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir_;
+    SettingsFiles files_;
+};
+
+const char* const default_pretty =
+    "{\n  \"enabled\": false,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n  \"scanVk\": 112,\n"
+    "  \"anchor\": \"cursor\",\n  \"offsetX\": 18,\n  \"offsetY\": 18\n}";
+
+TEST_F(SettingsStoreTest, LoadTable) {
+    FleaSettings enabled;
+    enabled.enabled = true;
+    FleaSettings custom;
+    custom.enabled = true;
+    custom.auto_hover = true;
+    custom.hover_delay_ms = 0;
+    custom.scan_vk = 4294967295u;
+    custom.anchor = OverlayAnchor::top_right;
+    custom.offset_x = -40;
+    const struct {
+        const char* name;
+        std::optional<std::string> content;  // none: no file
+        FleaSettings expected;
+    } cases[] = {
+        {"missing file", std::nullopt, {}},
+        {"only enabled", R"({"enabled": true})", enabled},
+        {"unknown key skipped", R"({"enabled": true, "theme": "dark"})", enabled},
+        {"whitespace around", " \r\n\t{\"enabled\":true}\n ", enabled},
+        {"every key", R"({"offsetX":-40,"anchor":"topRight","scanVk":4294967295,"hoverDelayMs":0,"autoHover":true,"enabled":true})", custom},
+        {"bad anchor", R"({"enabled": true, "anchor": "left"})", {}},
+        {"trailing text", R"({"enabled": true} x)", {}},
+        {"second object", R"({"enabled": true}{})", {}},
+        {"byte-order mark", "\xEF\xBB\xBF{\"enabled\": true}", {}},
+        {"repeated key", R"({"enabled": true, "enabled": true})", {}},
+        {"wrong type", R"({"enabled": 1})", {}},
+        {"negative delay", R"({"enabled": true, "hoverDelayMs": -1})", {}},
+        {"fractional delay", R"({"enabled": true, "hoverDelayMs": 180.5})", {}},
+        {"offset beyond 32 bits", R"({"enabled": true, "offsetX": 2147483648})", {}},
+        {"not utf-8", "{\"enabled\": true, \"x\": \"\xff\"}", {}},
+        {"not an object", "[true]", {}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir_);
+        if (c.content) write_file(*c.content);
+        EXPECT_EQ(load_flea_settings(files_), c.expected) << c.name;
+        if (!c.content) {
+            EXPECT_FALSE(fs::exists(file())) << "loading must not create the file";
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, NoConfigDirectory) {
+    files_.config_dir = [] { return std::optional<fs::path>(); };
+    EXPECT_EQ(load_flea_settings(files_), FleaSettings{});
+    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}), "no config directory");
+}
+
+TEST_F(SettingsStoreTest, SavesThePrettyFormByteExact) {
+    ASSERT_FALSE(fs::exists(file().parent_path()));
+    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}), std::nullopt);
+    EXPECT_EQ(read_file(), default_pretty);
+
+    FleaSettings s;
+    s.enabled = true;
+    s.anchor = OverlayAnchor::bottom_right;
+    s.offset_y = -7;
+    EXPECT_EQ(save_flea_settings(files_, s), std::nullopt);
+    EXPECT_EQ(read_file(),
+              "{\n  \"enabled\": true,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n"
+              "  \"scanVk\": 112,\n  \"anchor\": \"bottomRight\",\n  \"offsetX\": 18,\n"
+              "  \"offsetY\": -7\n}");
+    EXPECT_EQ(load_flea_settings(files_), s);
+}
+
+TEST_F(SettingsStoreTest, FailedWriteReportsAndKeepsTheOldFile) {
+    write_file(default_pretty);
+    files_.replace_file = [](const fs::path&, std::string_view) -> std::optional<std::string> {
+        return std::string("No space left on device");
+    };
+    FleaSettings s;
+    s.enabled = true;
+    EXPECT_EQ(save_flea_settings(files_, s), "No space left on device");
+    EXPECT_EQ(read_file(), default_pretty);
+}
+
+TEST_F(SettingsStoreTest, DirectoryThatCannotBeCreated) {
+    write_file("");  // make the config "directory" path's parent a file
+    files_.config_dir = [this] { return std::optional<fs::path>(file() / "sub"); };
+    const auto error = save_flea_settings(files_, FleaSettings{});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->empty());
+}
+
+}  // namespace
+}  // namespace pellora::flea
