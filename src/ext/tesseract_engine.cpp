@@ -1,0 +1,73 @@
+#include "ext/tesseract_engine.hpp"
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+
+#include <memory>
+#include <string>
+
+namespace pellora::ext {
+namespace {
+
+struct PixDestroyer {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDestroyer>;
+
+class TesseractEngine final : public flea::OcrEngine {
+  public:
+    explicit TesseractEngine(OcrThreads threads) : threads_(threads) {}
+    ~TesseractEngine() override { api_.End(); }
+
+    bool init(const std::filesystem::path& dir, std::string& error) {
+        limit_threads();
+        if (api_.Init(dir.string().c_str(), "eng") != 0) {
+            error = "cannot load the language data from " + dir.string();
+            return false;
+        }
+        return true;
+    }
+
+    void set_variable(std::string_view name, std::string_view value) override {
+        api_.SetVariable(std::string(name).c_str(), std::string(value).c_str());
+    }
+
+    std::optional<flea::Recognition> recognize(std::span<const std::uint8_t> bmp_file) override {
+        limit_threads();
+        PixPtr pix(pixReadMem(bmp_file.data(), bmp_file.size()));
+        if (!pix) return std::nullopt;
+        api_.SetImage(pix.get());
+        pix.reset();  // the engine keeps its own copy
+        const std::unique_ptr<char[]> text(api_.GetUTF8Text());
+        if (!text) {
+            api_.Clear();
+            return std::nullopt;
+        }
+        flea::Recognition result{std::string(text.get()), api_.MeanTextConf()};
+        api_.Clear();
+        return result;
+    }
+
+  private:
+    // The limit is per calling thread, so it is set on the thread that runs the engine.
+    void limit_threads() const {
+        if (threads_ == OcrThreads::one) omp_set_num_threads(1);
+    }
+
+    OcrThreads threads_;
+    tesseract::TessBaseAPI api_;
+};
+
+}  // namespace
+
+flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads) {
+    return [threads](const std::filesystem::path& dir,
+                     std::string& error) -> std::unique_ptr<flea::OcrEngine> {
+        auto engine = std::make_unique<TesseractEngine>(threads);
+        if (!engine->init(dir, error)) return nullptr;
+        return engine;
+    };
+}
+
+}  // namespace pellora::ext

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace pellora::flea {
+
+// True for a code point with the Unicode Alphabetic property or a numeric
+// general category (Nd, Nl, No).
+bool is_unicode_alnum(char32_t c);
+
+// Alphanumeric code points in well-formed UTF-8 text; nothing for malformed text.
+std::optional<std::size_t> count_alnum(std::string_view utf8);
+
+}  // namespace pellora::flea
