@@ -1,0 +1,251 @@
+// Main page: the flea settings form, the scan button and the live event log.
+(function () {
+  "use strict";
+
+  const $ = (id) => document.getElementById(id);
+  const form = $("settings");
+  const U32_MAX = 4294967295;
+  const I32_MIN = -2147483648;
+  const I32_MAX = 2147483647;
+  const LOG_LIMIT = 200;
+
+  // The record's keys in their fixed order, with the checks the shell's decoder
+  // makes, so a bad value is named here instead of failing the whole save.
+  const FIELDS = [
+    { key: "enabled", kind: "bool" },
+    { key: "autoHover", kind: "bool" },
+    { key: "hoverDelayMs", kind: "int", min: 0, max: U32_MAX },
+    { key: "scanVk", kind: "int", min: 0, max: U32_MAX },
+    { key: "anchor", kind: "anchor" },
+    { key: "offsetX", kind: "int", min: I32_MIN, max: I32_MAX },
+    { key: "offsetY", kind: "int", min: I32_MIN, max: I32_MAX },
+  ];
+
+  const KEY_NAMES = {
+    8: "Backspace", 9: "Tab", 13: "Enter", 19: "Pause", 20: "Caps Lock", 27: "Esc", 32: "Space",
+    33: "Page Up", 34: "Page Down", 35: "End", 36: "Home", 45: "Insert", 46: "Delete",
+    106: "Num *", 107: "Num +", 109: "Num -", 110: "Num .", 111: "Num /", 144: "Num Lock",
+    145: "Scroll Lock", 192: "`",
+  };
+
+  function keyName(code) {
+    if (code >= 112 && code <= 135) return "F" + (code - 111);
+    if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return String.fromCharCode(code);
+    if (code >= 96 && code <= 105) return "Num " + (code - 96);
+    return KEY_NAMES[code] || "";
+  }
+
+  let saved = null; // the record as the app last reported it
+  let dirty = false;
+
+  // --- errors and small states ---------------------------------------------
+
+  function showError(context, error) {
+    const message = error && error.message ? error.message : String(error);
+    $("error-text").textContent = `${context}: ${message}`;
+    $("error").hidden = false;
+  }
+
+  function clearError() {
+    $("error").hidden = true;
+  }
+
+  function setFormState(text) {
+    $("form-state").textContent = text;
+  }
+
+  // --- the form --------------------------------------------------------------
+
+  function fill(record) {
+    for (const field of FIELDS) {
+      const input = form.elements[field.key];
+      if (field.kind === "bool") input.checked = !!record[field.key];
+      else input.value = String(record[field.key]);
+      input.setCustomValidity("");
+    }
+    updateHints();
+  }
+
+  function updateHints() {
+    const code = Number(form.elements.scanVk.value);
+    const name = Number.isInteger(code) ? keyName(code) : "";
+    $("scanVk-name").textContent = name ? `= ${name}` : "";
+    const byCursor = form.elements.anchor.value === "cursor";
+    form.elements.offsetX.disabled = !byCursor;
+    form.elements.offsetY.disabled = !byCursor;
+    form.elements.hoverDelayMs.disabled = !form.elements.autoHover.checked;
+  }
+
+  // The record in the form, or null after marking the first bad field.
+  function read() {
+    const record = {};
+    for (const field of FIELDS) {
+      const input = form.elements[field.key];
+      input.setCustomValidity("");
+      if (field.kind === "bool") {
+        record[field.key] = input.checked;
+      } else if (field.kind === "anchor") {
+        record[field.key] = input.value;
+      } else {
+        const text = input.value.trim();
+        const value = /^[+-]?\d+$/.test(text) ? Number(text) : NaN;
+        if (!Number.isSafeInteger(value) || value < field.min || value > field.max) {
+          input.disabled = false;
+          input.setCustomValidity(`Enter a whole number from ${field.min} to ${field.max}.`);
+          input.reportValidity();
+          input.focus();
+          return null;
+        }
+        record[field.key] = value;
+      }
+    }
+    return record;
+  }
+
+  async function load() {
+    try {
+      const record = await pellora.invoke("flea_get_settings");
+      saved = record;
+      dirty = false;
+      fill(record);
+      setFormState("");
+    } catch (error) {
+      showError("Could not read the settings", error);
+    }
+  }
+
+  async function save(event) {
+    event.preventDefault();
+    const record = read();
+    if (!record) return;
+    clearError();
+    $("save").disabled = true;
+    setFormState("Saving…");
+    try {
+      await pellora.invoke("flea_set_settings", { settings: record });
+      saved = record;
+      dirty = false;
+      setFormState("Saved");
+    } catch (error) {
+      setFormState("Not saved");
+      showError("Could not save the settings", error);
+    } finally {
+      $("save").disabled = false;
+    }
+  }
+
+  function onSettingsEvent(record) {
+    saved = record;
+    if (!dirty) {
+      fill(record);
+    } else {
+      setFormState("Changed elsewhere: Revert to load the new settings");
+    }
+  }
+
+  // --- scan -------------------------------------------------------------------
+
+  async function scanNow() {
+    clearError();
+    $("scan-state").textContent = "Requested…";
+    try {
+      await pellora.invoke("flea_scan_now");
+      $("scan-state").textContent = `Requested at ${clock()}`;
+    } catch (error) {
+      $("scan-state").textContent = "";
+      showError("Could not request a scan", error);
+    }
+  }
+
+  // --- event log ------------------------------------------------------------------
+
+  function clock() {
+    return new Date().toLocaleTimeString([], { hour12: false });
+  }
+
+  function describe(name, payload) {
+    if (name === "flea:error" && payload) return `${payload.kind}: ${payload.message}`;
+    if (name === "hotkey:chord" && payload) {
+      if (payload.kind === "floor") return `floor ${payload.direction}`;
+      if (payload.kind === "toggle") return `toggle ${payload.letter} ${payload.number}`;
+      return `${payload.kind} ${payload.letter}`;
+    }
+    if (name === "flea:settings" && payload) {
+      return `${payload.enabled ? "on" : "off"}, hover ${payload.autoHover ? "on" : "off"}, ` +
+        `${payload.anchor}`;
+    }
+    return "";
+  }
+
+  function log(name, payload) {
+    const entry = document.createElement("li");
+    entry.className = name === "flea:error" ? "error" : "";
+    const time = document.createElement("time");
+    time.textContent = clock();
+    const tag = document.createElement("code");
+    tag.className = "tag";
+    tag.textContent = name;
+    const text = document.createElement("span");
+    text.textContent = describe(name, payload);
+    const raw = document.createElement("code");
+    raw.className = "raw";
+    raw.textContent = JSON.stringify(payload);
+    entry.append(time, tag, text, raw);
+    const list = $("log");
+    list.prepend(entry);
+    while (list.children.length > LOG_LIMIT) list.lastElementChild.remove();
+    $("log-empty").hidden = true;
+  }
+
+  // --- start ------------------------------------------------------------------
+
+  async function start() {
+    form.addEventListener("submit", save);
+    form.addEventListener("input", () => {
+      dirty = true;
+      setFormState("Unsaved changes");
+      updateHints();
+    });
+    $("revert").addEventListener("click", () => {
+      clearError();
+      load();
+    });
+    $("scan-now").addEventListener("click", scanNow);
+    $("error-close").addEventListener("click", clearError);
+    $("log-clear").addEventListener("click", () => {
+      $("log").replaceChildren();
+      $("log-empty").hidden = false;
+    });
+    $("open-external").addEventListener("click", () => window.open("https://www.debian.org/", "_blank"));
+
+    if (!pellora.available()) {
+      $("bridge-state").textContent = "Not connected";
+      $("bridge-state").classList.add("off");
+      $("no-bridge").hidden = false;
+      for (const id of ["save", "revert", "scan-now"]) $(id).disabled = true;
+      updateHints();
+      return;
+    }
+    $("bridge-state").textContent = "Connected";
+    $("bridge-state").classList.add("on");
+
+    const events = {
+      "flea:error": (payload) => log("flea:error", payload),
+      "flea:settings": (payload) => {
+        log("flea:settings", payload);
+        onSettingsEvent(payload);
+      },
+      "hotkey:chord": (payload) => log("hotkey:chord", payload),
+    };
+    for (const [name, handler] of Object.entries(events)) {
+      try {
+        await pellora.listen(name, handler);
+      } catch (error) {
+        showError(`Could not listen to ${name}`, error);
+      }
+    }
+    await load();
+  }
+
+  start();
+})();

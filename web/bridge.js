@@ -1,0 +1,38 @@
+// The one place that knows how the desktop shell's page bridge looks.
+// Both pages go through window.pellora; in a plain browser it reports that no
+// bridge is there and every call rejects with a clear message.
+(function () {
+  "use strict";
+
+  const NO_BRIDGE = "Not running inside the Pellora desktop app (no page bridge).";
+
+  function bridge() {
+    return window.__PELLORA__ || null;
+  }
+
+  function available() {
+    const b = bridge();
+    return !!(b && b.core && typeof b.core.invoke === "function");
+  }
+
+  // Resolves with the command's JSON result; rejects with an Error whose message
+  // is the shell's error text.
+  async function invoke(command, args) {
+    if (!available()) throw new Error(NO_BRIDGE);
+    try {
+      return await bridge().core.invoke(command, args === undefined ? {} : args);
+    } catch (error) {
+      throw error instanceof Error ? error : new Error(String(error));
+    }
+  }
+
+  // handler(payload) with the event's parsed JSON payload. Resolves with a
+  // function that stops listening.
+  async function listen(name, handler) {
+    const b = bridge();
+    if (!b || !b.event || typeof b.event.listen !== "function") throw new Error(NO_BRIDGE);
+    return b.event.listen(name, (payload) => handler(payload));
+  }
+
+  window.pellora = { available, invoke, listen, NO_BRIDGE };
+})();

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Dev service for the Pellora pages: serves web/ plus the language data and the
+update manifest that the desktop shell fetches from its service origin.
+
+    python3 web/serve.py [--host 127.0.0.1] [--port 3000] [--quiet]
+                         [--tessdata FILE] [--manifest FILE]
+
+Prints one line "serving http://HOST:PORT/" once it listens (port 0 picks a free
+port), logs one line per request on stderr unless --quiet, and ends cleanly on
+SIGINT or SIGTERM.
+"""
+
+import argparse
+import json
+import os
+import posixpath
+import shutil
+import signal
+import socket
+import sys
+import threading
+import urllib.parse
+from http import HTTPStatus
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+WEB_ROOT = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_TESSDATA = "/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"
+# The running version, so a shell of this version is offered no update.
+DEFAULT_MANIFEST = {
+    "version": "0.5.1",
+    "notes": "",
+    "pub_date": "2026-12-01T00:00:00Z",
+    "platforms": {},
+}
+WILDCARD_HOSTS = {"", "0.0.0.0", "::", "[::]", "*"}
+
+CONTENT_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+    ".ico": "image/x-icon",
+    ".txt": "text/plain; charset=utf-8",
+}
+
+# Page paths that are not files of the same name.
+ROUTES = {
+    "/": "index.html",
+    "/overlay/flea": "overlay/flea/index.html",
+    "/overlay/flea/": "overlay/flea/index.html",
+}
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "PelloraDev/1"
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        self.respond(send_body=True)
+
+    def do_HEAD(self):
+        self.respond(send_body=False)
+
+    def do_POST(self):
+        self.refuse_method()
+
+    do_PUT = do_DELETE = do_PATCH = do_OPTIONS = do_POST
+
+    def refuse_method(self):
+        # The request body stays unread, so this connection cannot carry another one.
+        self.close_connection = True
+        self.send_text(HTTPStatus.METHOD_NOT_ALLOWED, "method not allowed\n", True, {"Allow": "GET, HEAD"})
+
+    def respond(self, send_body):
+        config = self.server.config
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/tessdata/eng.traineddata":
+            self.send_file(config.tessdata, "application/octet-stream", send_body)
+        elif path == "/updater/latest.json":
+            self.send_manifest(send_body)
+        elif path in ROUTES:
+            self.send_file(os.path.join(config.root, ROUTES[path]), None, send_body)
+        else:
+            file = self.static_file(path)
+            if file is None:
+                self.send_text(HTTPStatus.NOT_FOUND, "not found\n", send_body)
+            else:
+                self.send_file(file, None, send_body)
+
+    def static_file(self, url_path):
+        """The file under the web root that url_path names, or None. Percent-escapes
+        are decoded once and every segment is checked, so no form of '..' or a hidden
+        name reaches outside the pages."""
+        try:
+            decoded = urllib.parse.unquote(url_path, errors="strict")
+        except UnicodeDecodeError:
+            return None
+        if "\\" in decoded or "\0" in decoded:
+            return None
+        parts = [p for p in decoded.split("/") if p]
+        if not parts or any(p in (".", "..") or p.startswith(".") for p in parts):
+            return None
+        root = os.path.realpath(self.server.config.root)
+        full = os.path.realpath(os.path.join(root, *parts))
+        if os.path.commonpath([root, full]) != root:
+            return None
+        if os.path.isdir(full):
+            full = os.path.join(full, "index.html")
+        return full if os.path.isfile(full) else None
+
+    def send_file(self, file, content_type, send_body):
+        try:
+            handle = open(file, "rb")
+        except OSError:
+            self.send_text(HTTPStatus.NOT_FOUND, "not found\n", send_body)
+            return
+        with handle:
+            size = os.fstat(handle.fileno()).st_size
+            if content_type is None:
+                extension = posixpath.splitext(file)[1].lower()
+                content_type = CONTENT_TYPES.get(extension, "application/octet-stream")
+            self.send_response(HTTPStatus.OK)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(size))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            if send_body:
+                shutil.copyfileobj(handle, self.wfile, 256 * 1024)
+
+    def send_manifest(self, send_body):
+        manifest = self.server.config.manifest
+        if manifest is None:
+            body = json.dumps(DEFAULT_MANIFEST).encode("utf-8")
+        else:
+            # Read on every request so an edited manifest is served at once.
+            try:
+                with open(manifest, "rb") as handle:
+                    body = handle.read()
+            except OSError as error:
+                self.send_text(HTTPStatus.INTERNAL_SERVER_ERROR, f"manifest unreadable: {error}\n", send_body)
+                return
+        self.send_bytes(HTTPStatus.OK, body, "application/json", send_body)
+
+    def send_text(self, status, text, send_body, headers=None):
+        self.send_bytes(status, text.encode("utf-8"), "text/plain; charset=utf-8", send_body, headers)
+
+    def send_bytes(self, status, body, content_type, send_body, headers=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        if send_body:
+            self.wfile.write(body)
+
+    def log_message(self, format, *args):
+        if not self.server.config.quiet:
+            super().log_message(format, *args)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, config):
+        self.config = config
+        if ":" in address[0]:
+            self.address_family = socket.AF_INET6
+        super().__init__(address, Handler)
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description="Serve the Pellora pages for development.")
+    parser.add_argument("--host", default="127.0.0.1", help="address to bind (default 127.0.0.1)")
+    parser.add_argument("--port", type=int, default=3000, help="port (default 3000; 0 picks a free one)")
+    parser.add_argument("--root", default=WEB_ROOT, help="directory of the pages (default: this one)")
+    parser.add_argument("--tessdata", default=DEFAULT_TESSDATA,
+                        help=f"file served as /tessdata/eng.traineddata (default {DEFAULT_TESSDATA})")
+    parser.add_argument("--manifest", help="file served as /updater/latest.json instead of the built-in one")
+    parser.add_argument("--quiet", action="store_true", help="no line per request")
+    args = parser.parse_args(argv)
+    # The service hands out local files; it is for this machine only.
+    if args.host.strip() in WILDCARD_HOSTS:
+        parser.error(f"refusing to listen on every interface ({args.host!r}); use a loopback address")
+    if not 0 <= args.port <= 65535:
+        parser.error(f"port out of range: {args.port}")
+    if not os.path.isdir(args.root):
+        parser.error(f"no such directory: {args.root}")
+    if args.manifest is not None:
+        try:
+            with open(args.manifest, "rb") as handle:
+                json.loads(handle.read().decode("utf-8"))
+        except (OSError, ValueError) as error:
+            parser.error(f"manifest {args.manifest}: {error}")
+    return args
+
+
+def main(argv=None):
+    config = parse_args(sys.argv[1:] if argv is None else argv)
+    if not os.path.isfile(config.tessdata):
+        print(f"serve: warning: {config.tessdata} missing; /tessdata/eng.traineddata answers 404",
+              file=sys.stderr, flush=True)
+    try:
+        server = Server((config.host, config.port), config)
+    except OSError as error:
+        print(f"serve: cannot listen on {config.host}:{config.port}: {error}", file=sys.stderr)
+        return 1
+
+    def stop(signum, frame):
+        # shutdown() waits for serve_forever(), which runs on this very thread.
+        threading.Thread(target=server.shutdown, daemon=True).start()
+
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
+    host, port = server.server_address[:2]
+    shown = f"[{host}]" if ":" in host else host
+    print(f"serving http://{shown}:{port}/", flush=True)
+    try:
+        server.serve_forever()
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
