@@ -14,8 +14,10 @@ namespace pellora::test {
 class ChildProcess {
 public:
     // argv[0] is the program path. `env` entries are added to (or override) the test's environment.
+    // `stderr_file`, when given, receives the child's standard error (else inherited).
     explicit ChildProcess(std::vector<std::string> argv,
-                          std::map<std::string, std::string> env = {});
+                          std::map<std::string, std::string> env = {},
+                          std::string stderr_file = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

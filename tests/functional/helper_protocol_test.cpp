@@ -1,0 +1,131 @@
+// The real helper role driven over its pipes, on a private X server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/child_process.hpp"
+#include "support/xvfb.hpp"
+
+namespace pellora::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string pellora_exe = PELLORA_BINARY_DIR "/pellora";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HelperProtocolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shared_xvfb(); }
+
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv{pellora_exe, "--hotkey-helper"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        // No language data and no game: every scan fails fast with ocrUnavailable.
+        auto helper = std::make_unique<ChildProcess>(argv);
+        const auto ready = helper->read_line(20s);
+        EXPECT_EQ(ready, R"({"t":"ready","ocr":true})");
+        return helper;
+    }
+};
+
+TEST_F(HelperProtocolTest, NumbersEveryScanFromOneAndDropsBadLines) {
+    auto helper = start();
+    helper->write(
+        "{\"t\":\"scan\"}\n"
+        "{\"t\":\"config\",\"hoverDelayMs\":-5}\n"  // dropped whole
+        "{\"t\":\"config\",\"t\":\"scan\"}\n"       // repeated key
+        "\n"
+        "   \n"
+        "not json\n"
+        "{\"t\":\"config\"}\n"
+        "{\"t\":\"scan\",\"x\":1}\r\n"
+        "{\"t\":\"tessdata\"}\n"
+        "{\"x\":1,\"t\":\"scan\"}\n");
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":3,"reason":"ocrUnavailable"})");
+    EXPECT_TRUE(helper->drain_lines(500ms).empty()) << "bad lines must produce no output";
+}
+
+TEST_F(HelperProtocolTest, EndOfInputEndsWithStatusZeroEvenWithQueuedJobs) {
+    auto helper = start();
+    std::string burst;
+    for (int i = 0; i < 200; ++i) burst += "{\"t\":\"scan\"}\n";
+    helper->write(burst);
+    helper->close_stdin();
+    EXPECT_EQ(helper->wait_exit(20s), 0);
+}
+
+TEST_F(HelperProtocolTest, InvalidUtf8LineEndsWithStatusZero) {
+    auto helper = start();
+    helper->write("{\"t\":\"scan\"}\n{\"t\":\"\xff\"}\n{\"t\":\"scan\"}\n");
+    EXPECT_EQ(helper->wait_exit(20s), 0);
+    // Only the line before the bad one was served.
+    EXPECT_EQ(helper->read_line(2s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper->read_line(500ms), std::nullopt);
+}
+
+TEST_F(HelperProtocolTest, FinalLineWithoutLineFeedIsServedThenTheHelperEnds) {
+    auto helper = start();
+    helper->write("{\"t\":\"scan\"}");
+    helper->close_stdin();
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper->wait_exit(20s), 0);
+}
+
+TEST_F(HelperProtocolTest, ClosedOutputEndsWithStatusZero) {
+    auto helper = start();
+    helper->close_stdout();
+    helper->write("{\"t\":\"scan\"}\n");
+    EXPECT_EQ(helper->wait_exit(20s), 0);
+}
+
+TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
+    const std::string input =
+        "{\"t\":\"scan\"}\n{\"t\":\"tessdata\",\"dir\":\"/nonexistent/tessdata\"}\n"
+        "{\"t\":\"scan\"}\n{\"t\":\"scan\"}\n";
+    std::vector<std::vector<std::string>> outputs;
+    for (const bool debug : {false, true}) {
+        auto helper = start(debug ? std::vector<std::string>{"--flea-debug"} : std::vector<std::string>{});
+        helper->write(input);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 3; ++i) lines.push_back(helper->read_line().value_or("<none>"));
+        outputs.push_back(lines);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[0][2], R"({"t":"scanFailed","id":3,"reason":"ocrUnavailable"})");
+}
+
+TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
+    const fs::path err = fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
+    ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":4242"}}, err.string());
+    EXPECT_EQ(helper.wait_exit(20s), 0);
+    EXPECT_NE(slurp(err).find("hotkey: "), std::string::npos) << slurp(err);
+    fs::remove(err);
+}
+
+TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
+    const fs::path err = fs::temp_directory_path() / ("pellora-shell-err-" + std::to_string(getpid()));
+    for (const char* arg : {"", "--HOTKEY-HELPER", "--hotkey-helper=1", "--flea-debug"}) {
+        std::vector<std::string> argv{pellora_exe};
+        if (*arg) argv.emplace_back(arg);
+        ChildProcess shell(argv, {{"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", ""}}, err.string());
+        const auto status = shell.wait_exit(30s);
+        ASSERT_TRUE(status.has_value()) << arg;
+        EXPECT_NE(*status, 0) << arg;
+        EXPECT_EQ(slurp(err).rfind("error while running the pellora desktop shell: ", 0), 0u) << slurp(err);
+    }
+    fs::remove(err);
+}
+
+}  // namespace
+}  // namespace pellora::test
