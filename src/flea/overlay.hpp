@@ -3,6 +3,7 @@
 // every scan result, hidden when the cursor leaves. All window work runs on the
 // event-loop thread; callers on other threads wait for the answers they need.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/shell.hpp"
@@ -10,6 +11,16 @@
 #include "flea/settings.hpp"
 
 namespace pellora::flea {
+
+// Where the overlay page comes from. Registered with Shell::manage by the
+// assembly; without it the build's page origin is used.
+struct OverlayOrigin {
+    std::string origin;  // e.g. "http://localhost:3000"
+};
+
+// The window as created: hidden, off-screen, undecorated, transparent, on top,
+// never focused.
+app::WindowOptions overlay_window_options(std::string_view page_origin);
 
 app::Status ensure_overlay(app::Shell& shell);
 // Ensures, measures, places (by anchor and offsets), moves, shows without focus, raises.

@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "platform/helper_process.hpp"
+
+extern char** environ;
+
+namespace pellora::platform {
+namespace {
+
+std::string errno_text(int code) {
+    return std::strerror(code);
+}
+
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read_end;
+    Fd write_end;
+};
+
+std::optional<Pipe> make_pipe(std::string& error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = errno_text(errno);
+        return std::nullopt;
+    }
+    return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+// Keeps a write to a closed pipe from raising SIGPIPE in the shell, without
+// changing the process-wide disposition that the toolkit's own children inherit.
+class SigpipeBlock {
+  public:
+    SigpipeBlock() {
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        already_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &block, &previous_);
+    }
+    ~SigpipeBlock() {
+        if (raised_ && !already_pending_) {
+            // Consume the SIGPIPE this thread caused before unblocking it.
+            sigset_t only;
+            sigemptyset(&only);
+            sigaddset(&only, SIGPIPE);
+            const timespec zero{0, 0};
+            while (sigtimedwait(&only, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+    void note_epipe() { raised_ = true; }
+
+  private:
+    sigset_t previous_{};
+    bool already_pending_ = false;
+    bool raised_ = false;
+};
+
+class PipeSink final : public flea::ByteSink {
+  public:
+    explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
+    std::optional<std::string> write_all(std::string_view bytes) override {
+        SigpipeBlock guard;
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+            if (n < 0) {
+                const int code = errno;
+                if (code == EINTR) continue;
+                if (code == EPIPE) guard.note_epipe();
+                return errno_text(code);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return std::nullopt;
+    }
+
+  private:
+    Fd fd_;
+};
+
+class PipeSource final : public ByteSource {
+  public:
+    explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
+    std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno == EINTR) continue;
+            error = errno_text(errno);
+            return std::nullopt;
+        }
+    }
+
+  private:
+    Fd fd_;
+};
+
+// Owns nothing but the child's pid. The shell never kills or waits on its
+// helper; it only collects the exit status of a helper that has already ended,
+// so a dead helper leaves no zombie behind.
+class ChildHandle {
+  public:
+    explicit ChildHandle(pid_t pid) : pid_(pid) {}
+    ~ChildHandle() {
+        // The output ends just before the process does; give it a moment.
+        for (int i = 0; i < 40; ++i) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) return;
+            if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ChildHandle(const ChildHandle&) = delete;
+    ChildHandle& operator=(const ChildHandle&) = delete;
+
+  private:
+    pid_t pid_;
+};
+
+class SpawnActions {
+  public:
+    SpawnActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+class SpawnAttr {
+  public:
+    SpawnAttr() { ok_ = posix_spawnattr_init(&attr_) == 0; }
+    ~SpawnAttr() {
+        if (ok_) posix_spawnattr_destroy(&attr_);
+    }
+    SpawnAttr(const SpawnAttr&) = delete;
+    SpawnAttr& operator=(const SpawnAttr&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawnattr_t* get() { return &attr_; }
+
+  private:
+    posix_spawnattr_t attr_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+std::optional<HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                          const std::vector<std::string>& args,
+                                          std::string& error) {
+    auto to_child = make_pipe(error);
+    if (!to_child) return std::nullopt;
+    auto from_child = make_pipe(error);
+    if (!from_child) return std::nullopt;
+
+    SpawnActions actions;
+    SpawnAttr attr;
+    if (!actions.ok() || !attr.ok()) {
+        error = "cannot prepare the process start";
+        return std::nullopt;
+    }
+    // dup2 clears close-on-exec on the child's copies; every other pipe end,
+    // including the parent's, stays closed in the child.
+    int rc = posix_spawn_file_actions_adddup2(actions.get(), to_child->read_end.get(), 0);
+    if (rc == 0)
+        rc = posix_spawn_file_actions_adddup2(actions.get(), from_child->write_end.get(), 1);
+    // The child starts with default SIGPIPE handling and an empty mask, whatever
+    // the shell's threads have set.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t none;
+    sigemptyset(&none);
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(attr.get(), &pipe_signal);
+    if (rc == 0) rc = posix_spawnattr_setsigmask(attr.get(), &none);
+    if (rc == 0)
+        rc = posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (rc != 0) {
+        error = errno_text(rc);
+        return std::nullopt;
+    }
+
+    std::string program = exe.string();
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back(program);
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    rc = posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), environ);
+    if (rc != 0) {
+        error = errno_text(rc);
+        return std::nullopt;
+    }
+    to_child->read_end.reset();
+    from_child->write_end.reset();
+
+    HelperProcess process;
+    process.input = std::make_unique<PipeSink>(std::move(to_child->write_end));
+    process.output = std::make_unique<PipeSource>(std::move(from_child->read_end));
+    process.handles = std::make_shared<ChildHandle>(pid);
+    return process;
+}
+
+}  // namespace pellora::platform

@@ -1,0 +1,142 @@
+#include "flea/overlay_placement.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pellora::flea {
+namespace {
+
+struct PlacementCase {
+    const char* name;
+    Point cursor;
+    OverlaySize size;
+    Rect monitor;
+    OverlayAnchor anchor;
+    std::int32_t offset_x;
+    std::int32_t offset_y;
+    Point expected;
+};
+
+constexpr Rect full_hd{0, 0, 1920, 1080};
+constexpr Rect right_qhd{1920, 0, 2560, 1440};
+constexpr Rect left_of_primary{-1920, 0, 1920, 1080};
+constexpr Rect none{0, 0, 0, 0};
+
+const PlacementCase cases[] = {
+    {"beside the cursor",
+     {1000, 500},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1036, 536}},
+    {"both flips use the bare gap",
+     {1800, 1000},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1402, 782}},
+    {"only the right edge flips",
+     {1800, 100},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1402, 136}},
+    {"top right of the second monitor",
+     {2000, 300},
+     {380, 200},
+     right_qhd,
+     OverlayAnchor::top_right,
+     18,
+     18,
+     {4092, 8}},
+    {"bottom right of the second monitor",
+     {2000, 300},
+     {380, 200},
+     right_qhd,
+     OverlayAnchor::bottom_right,
+     18,
+     18,
+     {4092, 1232}},
+    {"a monitor left of the primary",
+     {-1000, 500},
+     {380, 200},
+     left_of_primary,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {-964, 536}},
+    {"flip on the left monitor stays on it",
+     {-100, 500},
+     {380, 200},
+     left_of_primary,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {-498, 536}},
+    {"wider than the monitor sits at its left margin",
+     {100, 100},
+     {1800, 300},
+     {0, 0, 1366, 768},
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {8, 136}},
+    {"taller than the monitor sits at its top margin",
+     {100, 100},
+     {300, 900},
+     {0, 0, 1366, 768},
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {136, 8}},
+    {"negative offsets clamp to the margin",
+     {0, 0},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     -100,
+     -100,
+     {8, 8}},
+    {"no monitor: the candidate unchanged",
+     {1800, 1000},
+     {380, 200},
+     none,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1836, 1036}},
+    {"no monitor with a corner anchor",
+     {5, 5},
+     {380, 200},
+     none,
+     OverlayAnchor::bottom_right,
+     0,
+     0,
+     {-388, -208}},
+    {"extreme values do not wrap",
+     {INT32_MAX, INT32_MAX},
+     {380, 200},
+     none,
+     OverlayAnchor::cursor,
+     INT32_MAX,
+     0,
+     {INT32_MAX, INT32_MAX}},
+};
+
+TEST(PlaceOverlay, Table) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point got =
+            place_overlay(c.cursor, c.size, c.monitor, c.anchor, c.offset_x, c.offset_y);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+    }
+}
+
+}  // namespace
+}  // namespace pellora::flea
