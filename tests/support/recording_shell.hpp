@@ -1,0 +1,68 @@
+#pragma once
+// A Shell without windows that records what the code under test asks of it.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/shell.hpp"
+
+namespace pellora::test {
+
+class RecordingShell : public app::Shell {
+  public:
+    struct Emitted {
+        std::string target;  // empty: every page
+        std::string event;
+        std::string payload;
+    };
+
+    app::Status create_window(const app::WindowOptions&) override { return "no windows"; }
+    bool has_window(std::string_view) override { return false; }
+    app::Status destroy_window(std::string_view) override { return std::nullopt; }
+    std::optional<app::Size> inner_size_physical(std::string_view) override { return std::nullopt; }
+    app::Status set_inner_size_logical(std::string_view, app::Size) override { return "none"; }
+    app::Status move_physical(std::string_view, Point) override { return "none"; }
+    app::Status show_without_focus(std::string_view) override { return "none"; }
+    app::Status hide(std::string_view) override { return "none"; }
+    app::Status set_always_on_top(std::string_view, bool) override { return "none"; }
+    app::Status set_click_through(std::string_view, bool) override { return "none"; }
+    std::optional<Rect> monitor_containing(Point) override { return std::nullopt; }
+    std::optional<Rect> primary_monitor() override { return std::nullopt; }
+    app::Status evaluate_script(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+
+    app::Status emit_all(std::string_view event, const std::string& payload) override {
+        std::lock_guard lock(mutex_);
+        emitted_.push_back({"", std::string(event), payload});
+        return std::nullopt;
+    }
+    app::Status emit_to(std::string_view label, std::string_view event,
+                        const std::string& payload) override {
+        std::lock_guard lock(mutex_);
+        emitted_.push_back({std::string(label), std::string(event), payload});
+        return std::nullopt;
+    }
+    void run_on_loop(std::function<void()> task) override { task(); }
+    bool on_loop_thread() const override { return true; }
+    void exit() override {
+        std::lock_guard lock(mutex_);
+        ++exit_calls_;
+    }
+
+    std::vector<Emitted> emitted() {
+        std::lock_guard lock(mutex_);
+        return emitted_;
+    }
+    int exit_calls() {
+        std::lock_guard lock(mutex_);
+        return exit_calls_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<Emitted> emitted_;
+    int exit_calls_ = 0;
+};
+
+}  // namespace pellora::test

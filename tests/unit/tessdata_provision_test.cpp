@@ -1,0 +1,322 @@
+#include "flea/tessdata_provision.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "flea/flea_events.hpp"
+#include "flea/flea_state.hpp"
+#include "support/recording_shell.hpp"
+
+namespace pellora::flea {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string url = "http://127.0.0.1:1/tessdata/eng.traineddata";
+const std::string good = "good language data";
+
+// Stands in for SHA-256: distinct texts give distinct strings, and calls are counted.
+struct FakeDigest {
+    int calls = 0;
+    std::string operator()(std::span<const std::uint8_t> bytes) {
+        ++calls;
+        return "digest(" + std::string(bytes.begin(), bytes.end()) + ")";
+    }
+};
+
+class FakeHttp : public HttpClient {
+  public:
+    HttpOutcome reply;
+    std::vector<std::string> urls;
+    bool body_handed_over = false;
+
+    HttpOutcome get(const std::string& requested, const HeadCheck& accept) override {
+        urls.push_back(requested);
+        HttpOutcome out = reply;
+        if (out.head && !accept(*out.head)) {
+            out.declined = true;
+            out.body.clear();
+            out.error.reset();
+        }
+        body_handed_over = !out.declined && out.head.has_value();
+        return out;
+    }
+};
+
+HttpOutcome ok_reply(std::string body, std::optional<std::uint64_t> length = std::nullopt) {
+    HttpOutcome out;
+    out.head = HttpHead{200, "OK", length};
+    out.body = std::move(body);
+    return out;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class ProvisionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("pellora-provision-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        config = root / "config";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, ec);
+        fs::remove_all(root, ec);
+    }
+
+    ProvisionResult run() {
+        ProvisionEnv env{
+            http,
+            [this](const char* name) -> std::optional<std::string> {
+                const auto it = vars.find(name);
+                if (it == vars.end()) return std::nullopt;
+                return it->second;
+            },
+            [this] { return config; },
+            [this](std::span<const std::uint8_t> bytes) { return digest(bytes); },
+        };
+        return provision_language_data(env, {url, good.size(), "digest(" + good + ")"});
+    }
+
+    fs::path managed() const { return *config / "tessdata"; }
+    fs::path file() const { return managed() / "eng.traineddata"; }
+
+    fs::path root;
+    std::optional<fs::path> config;
+    std::map<std::string, std::string> vars;
+    FakeHttp http;
+    FakeDigest digest;
+};
+
+TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUncheckedAndUnchanged) {
+    const auto prefix = root / "prefix/./";
+    write_file(root / "prefix" / "eng.traineddata", "anything at all");
+    vars["TESSDATA_PREFIX"] = prefix.string();
+    http.reply = ok_reply(good);
+
+    const auto result = run();
+
+    ASSERT_TRUE(result.dir);
+    EXPECT_EQ(result.dir->string(), prefix.string());
+    EXPECT_TRUE(http.urls.empty());
+    EXPECT_EQ(digest.calls, 0);
+    EXPECT_FALSE(fs::exists(managed()));
+}
+
+TEST_F(ProvisionTest, OverrideWithoutTheFileFallsBackToTheManagedDirectory) {
+    fs::create_directories(root / "prefix");
+    vars["TESSDATA_PREFIX"] = (root / "prefix").string();
+    http.reply = ok_reply(good);
+
+    const auto result = run();
+
+    ASSERT_TRUE(result.dir) << result.error;
+    EXPECT_EQ(*result.dir, managed());
+    EXPECT_EQ(http.urls, std::vector<std::string>{url});
+    EXPECT_EQ(read_file(file()), good);
+    EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+}
+
+TEST_F(ProvisionTest, GoodCopyIsAcceptedWithoutARequest) {
+    write_file(file(), good);
+    const auto result = run();
+    ASSERT_TRUE(result.dir);
+    EXPECT_EQ(*result.dir, managed());
+    EXPECT_TRUE(http.urls.empty());
+}
+
+TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
+    std::string damaged = good;
+    damaged[3] ^= 1;
+    write_file(file(), damaged);
+    http.reply = ok_reply(good, good.size());
+
+    const auto result = run();
+
+    ASSERT_TRUE(result.dir) << result.error;
+    EXPECT_EQ(http.urls.size(), 1u);
+    EXPECT_EQ(read_file(file()), good);
+}
+
+TEST_F(ProvisionTest, UnknownConfigDirectoryFailsWithoutAMessage) {
+    config.reset();
+    const auto result = run();
+    EXPECT_FALSE(result.dir);
+    EXPECT_TRUE(result.no_config_dir);
+    EXPECT_TRUE(http.urls.empty());
+}
+
+TEST_F(ProvisionTest, DownloadFailuresKeepTheOldFileAndNameTheirCause) {
+    HttpOutcome no_response;
+    no_response.error = "Couldn't connect to server";
+    HttpOutcome not_found;
+    not_found.head = HttpHead{404, "Not Found", 9};
+    not_found.body = "not found";
+    HttpOutcome huge = ok_reply(std::string(16, 'x'), 40'000'000);
+    HttpOutcome broken = ok_reply("partial", good.size());
+    broken.error = "Transferred a partial file";
+    const std::string other(good.size(), 'z');
+    const std::uint64_t limit = 33'554'432;
+
+    const struct {
+        const char* name;
+        HttpOutcome reply;
+        std::string message;
+        bool body_read;
+    } cases[] = {
+        {"no response", no_response, "GET " + url + ": Couldn't connect to server", false},
+        {"404", not_found, "GET " + url + " -> HTTP 404 Not Found", false},
+        {"announced too big", huge, "refusing a 40000000-byte language file", false},
+        {"announced limit is allowed", ok_reply("short", limit),
+         "expected " + std::to_string(good.size()) + " bytes, got 5", true},
+        {"read error", broken, "reading " + url + ": Transferred a partial file", true},
+        {"unannounced big body", ok_reply(std::string(40'000, 'x')),
+         "expected " + std::to_string(good.size()) + " bytes, got 40000", true},
+        {"other content", ok_reply(other, other.size()),
+         "checksum mismatch: got digest(" + other + ")", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file(), "old copy");
+        http.reply = c.reply;
+        http.urls.clear();
+
+        const auto result = run();
+
+        EXPECT_FALSE(result.dir);
+        EXPECT_FALSE(result.no_config_dir);
+        EXPECT_EQ(result.error, c.message);
+        EXPECT_EQ(http.urls.size(), 1u);
+        EXPECT_EQ(http.body_handed_over, c.body_read);
+        EXPECT_EQ(read_file(file()), "old copy");
+        EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+    }
+}
+
+TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
+    // The config directory is a regular file, so tessdata cannot be made under it.
+    write_file(root / "plain", "x");
+    config = root / "plain";
+    http.reply = ok_reply(good);
+    auto result = run();
+    EXPECT_EQ(result.error,
+              "cannot create " + (root / "plain" / "tessdata").string() + ": Not a directory");
+    EXPECT_TRUE(http.urls.empty());
+
+    // The temporary name is taken by a directory.
+    config = root / "config";
+    fs::create_directories(managed() / "eng.traineddata.part");
+    result = run();
+    EXPECT_EQ(result.error,
+              "writing " + (managed() / "eng.traineddata.part").string() + ": Is a directory");
+    fs::remove_all(managed() / "eng.traineddata.part");
+
+    // The final name is a directory that is not empty.
+    write_file(file() / "inside", "x");
+    result = run();
+    EXPECT_EQ(result.error.rfind("renaming into " + file().string() + ": ", 0), 0u) << result.error;
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
+class SinkToString : public ByteSink {
+  public:
+    explicit SinkToString(std::shared_ptr<std::string> out) : out_(std::move(out)) {}
+    std::optional<std::string> write_all(std::string_view bytes) override {
+        out_->append(bytes);
+        return std::nullopt;
+    }
+
+  private:
+    std::shared_ptr<std::string> out_;
+};
+
+TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
+    test::RecordingShell shell;
+    auto written = std::make_shared<std::string>();
+    shell.manage(std::make_shared<FleaState>(
+        FleaSettings{}, std::make_unique<HelperLink>(std::make_unique<SinkToString>(written))));
+    std::ostringstream err;
+
+    report_language_data(shell,
+                         {fs::path("/data/tess\xff"
+                                   "data"),
+                          {},
+                          false},
+                         err);
+
+    EXPECT_EQ(*written,
+              "{\"t\":\"tessdata\",\"dir\":\"/data/tess\xEF\xBF\xBD"
+              "data\"}\n");
+    EXPECT_TRUE(err.str().empty());
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
+TEST(ReportLanguageData, SuccessWithoutAHelperSendsNothing) {
+    test::RecordingShell shell;
+    std::ostringstream err;
+    report_language_data(shell, {fs::path("/data"), {}, false}, err);
+    EXPECT_TRUE(err.str().empty());
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
+TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
+    const std::string payload =
+        flea_error_payload(FleaErrorKind::ocr_unavailable, message_download_failed);
+    EXPECT_EQ(payload,
+              "{\"kind\":\"ocrUnavailable\",\"message\":\"Couldn't download the text-recognition "
+              "data. Check your connection and re-enable the flea tooltip.\"}");
+    for (const bool no_config : {false, true}) {
+        SCOPED_TRACE(no_config);
+        test::RecordingShell shell;
+        std::ostringstream err;
+        report_language_data(shell, {std::nullopt, "GET x -> HTTP 404 Not Found", no_config}, err);
+        EXPECT_EQ(err.str(), no_config ? ""
+                                       : "flea: could not fetch language data: GET x -> HTTP 404 "
+                                         "Not Found\n");
+        const auto emitted = shell.emitted();
+        ASSERT_EQ(emitted.size(), 1u);
+        EXPECT_EQ(emitted[0].target, "");
+        EXPECT_EQ(emitted[0].event, "flea:error");
+        EXPECT_EQ(emitted[0].payload, payload);
+    }
+}
+
+TEST(PathTextLossy, KeepsValidUtf8AndReplacesTheRest) {
+    const struct {
+        std::string raw;
+        std::string text;
+    } cases[] = {
+        {"/home/ana/.config", "/home/ana/.config"},
+        {"/home/J\xC3\xBCrgen/\xE2\x82\xAC/\xF0\x9F\x98\x80",
+         "/home/J\xC3\xBCrgen/\xE2\x82\xAC/\xF0\x9F\x98\x80"},
+        {"/a\xFF"
+         "b",
+         "/a\xEF\xBF\xBD"
+         "b"},
+        {"/overlong\xC0\xAF", "/overlong\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"/surrogate\xED\xA0\x80", "/surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"/cut\xE2\x82", "/cut\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path_text_lossy(fs::path(c.raw)), c.text) << c.raw;
+}
+
+}  // namespace
+}  // namespace pellora::flea
