@@ -1,0 +1,55 @@
+#pragma once
+// Small shared pieces of the Win32 layer: an owning kernel handle and text
+// conversion at the API boundary.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/windows/utf16.hpp"
+#include "platform/windows/win32_api.hpp"
+
+namespace pellora::platform::windows {
+
+// Owns one kernel object handle; null and INVALID_HANDLE_VALUE both mean none.
+class Handle {
+  public:
+    Handle() = default;
+    explicit Handle(win32::HANDLE handle) : handle_(handle) {}
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+
+    win32::HANDLE get() const { return handle_; }
+    explicit operator bool() const {
+        return handle_ != nullptr && handle_ != win32::invalid_handle_value;
+    }
+    void reset() {
+        if (*this) win32::CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+
+  private:
+    win32::HANDLE handle_ = nullptr;
+};
+
+inline std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode) {
+    return utf16_to_utf8(text, mode);
+}
+
+inline std::optional<std::wstring> to_wide(std::string_view text) {
+    return utf8_to_utf16<wchar_t>(text);
+}
+
+// The system's description of an error code, with the code itself.
+std::string error_text(win32::DWORD code);
+
+}  // namespace pellora::platform::windows
