@@ -1,0 +1,161 @@
+#include "flea/detect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pellora::flea {
+namespace {
+
+// A frame painted in grey levels (B = G = R, so luma equals the level).
+struct Canvas {
+    ScreenFrame frame;
+    Canvas(std::uint32_t w, std::uint32_t h, std::uint8_t background) {
+        frame.width = w;
+        frame.height = h;
+        frame.pixels.assign(std::size_t{w} * h * 4, background);
+    }
+    void fill(int x, int y, int w, int h, std::uint8_t v) {
+        for (int yy = y; yy < y + h; ++yy) {
+            for (int xx = x; xx < x + w; ++xx) {
+                std::uint8_t* p = frame.pixels.data() + (std::size_t(yy) * frame.width + xx) * 4;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+    }
+    // The game's tooltip: a bright top line over a dark body, `rows` rows in all.
+    void panel(int x, int y, int w, int rows, std::uint8_t body = 20) {
+        fill(x, y, w, rows, body);
+        fill(x, y, w, 1, 200);
+    }
+};
+
+TEST(EdgePixel, NeedsADarkAndABrightInFrameNeighbour) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> levels;  // 3x3, row by row
+        bool edge;
+    };
+    const std::vector<Case> cases = {
+        {"line over dark", {49, 49, 49, 49, 49, 49, 0, 48, 0}, true},
+        {"48 is not bright", {49, 49, 49, 49, 48, 49, 0, 0, 0}, false},
+        {"solid bright", {200, 200, 200, 200, 200, 200, 200, 200, 200}, false},
+        {"isolated dot", {0, 0, 0, 0, 255, 0, 0, 0, 0}, false},
+        {"diagonals do not count", {0, 255, 0, 255, 255, 255, 0, 255, 0}, false},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(3, 3, 0);
+        for (int i = 0; i < 9; ++i) canvas.fill(i % 3, i / 3, 1, 1, c.levels[i]);
+        EXPECT_EQ(is_edge_pixel(canvas.frame, 1, 1), c.edge) << c.name;
+    }
+    // Top row: no upper neighbour; left bright and lower dark make an edge pixel.
+    Canvas top(3, 2, 0);
+    top.fill(0, 0, 2, 1, 120);
+    EXPECT_TRUE(is_edge_pixel(top.frame, 1, 0));
+    EXPECT_FALSE(is_edge_pixel(top.frame, -1, 0));
+    EXPECT_FALSE(is_edge_pixel(top.frame, 3, 0));
+    EXPECT_FALSE(is_edge_pixel(top.frame, 0, 2));
+}
+
+TEST(DetectTooltip, WorkedFrame) {
+    Canvas c(600, 300, 128);
+    c.panel(100, 80, 300, 100);
+    // The cursor 13 left of and 13 below the line's point (250, 80).
+    EXPECT_EQ(detect_tooltip(c.frame, 237, 93), (TooltipRegion{100, 80, 300, 101, true}));
+    EXPECT_EQ(find_tooltip_box(c.frame, 399, 80), (Rect{100, 80, 300, 101}));
+}
+
+TEST(DetectTooltip, SizeLimits) {
+    struct Case {
+        int width, rows;  // box height = rows + 1 (the background row under the panel)
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {119, 60, false}, {120, 60, true}, {900, 60, true},  {901, 60, false},
+        {300, 38, false}, {300, 39, true}, {300, 699, true}, {300, 700, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.width << "x" << t.rows);
+        Canvas c(1040, 840, 128);
+        const int x = 60, y = 100;
+        c.panel(x, y, t.width, t.rows);
+        const int seed_x = x + t.width / 2;
+        const auto box = find_tooltip_box(c.frame, seed_x, y);
+        EXPECT_EQ(box.has_value(), t.found);
+        if (box) {
+            EXPECT_EQ(*box, (Rect{x, y, t.width, t.rows + 1}));
+        }
+        // Through the seed search and, for the cursor elsewhere in the band, the row scan.
+        const auto seeded = detect_tooltip(c.frame, seed_x - 13, y + 13);
+        EXPECT_EQ(seeded.found, t.found);
+        const auto scanned = detect_tooltip(c.frame, 1000, y + 30);
+        EXPECT_EQ(scanned.found, t.found);
+        if (t.found) {
+            EXPECT_EQ(scanned, seeded);
+        }
+    }
+}
+
+TEST(DetectTooltip, InteriorDarknessLimit) {
+    for (const auto& [level, found] :
+         std::vector<std::pair<std::uint8_t, bool>>{{59, true}, {60, false}}) {
+        Canvas c(600, 300, 128);
+        const int x = 100, y = 80, w = 300, rows = 100;
+        c.panel(x, y, w, rows);
+        // Every sampled pixel (from row y + 2, from column x + 2, every 4th) at `level`;
+        // the row under the line and the walk's column stay dark. mid = x + 149 is not sampled.
+        c.fill(x + 1, y + 2, w - 2, rows - 2, level);
+        c.fill(x + (w - 1) / 2, y + 1, 1, rows - 1, 20);
+        EXPECT_EQ(find_tooltip_box(c.frame, x + 10, y).has_value(), found) << int(level);
+    }
+}
+
+TEST(DetectTooltip, PanelCutByTheTopBorder) {
+    Canvas c(600, 300, 128);
+    c.fill(100, 0, 300, 70, 20);  // the panel's upper part lies above the frame
+    c.fill(100, 10, 300, 1, 200);
+    EXPECT_EQ(detect_tooltip(c.frame, 237, 23), (TooltipRegion{100, 0, 300, 71, true}));
+}
+
+TEST(DetectTooltip, SeedSearchBeatsAHigherPanelOfTheRowScan) {
+    Canvas c(1040, 840, 128);
+    c.panel(600, 263, 300, 40);  // only the row scan reaches this one, and it is higher
+    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{600, 263, 300, 41, true}));
+    c.panel(100, 300, 300, 60);  // the seed lands on this line
+    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{100, 300, 300, 61, true}));
+}
+
+TEST(DetectTooltip, FallbackStrip) {
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        int px, py;
+        TooltipRegion want;
+    };
+    const std::vector<Case> cases = {
+        {"near the top-left", 1040, 840, 10, 10, {18, 0, 420, 28, false}},
+        {"middle", 1040, 840, 520, 420, {528, 384, 420, 28, false}},
+        {"near the bottom-right", 1040, 840, 1030, 830, {620, 794, 420, 28, false}},
+        {"cursor below the frame", 1040, 840, 500, 900, {508, 812, 420, 28, false}},
+        {"cursor left of the frame", 1040, 840, -20, 100, {0, 64, 420, 28, false}},
+        {"narrower than 420", 300, 100, 50, 50, {0, 14, 300, 28, false}},
+        {"lower than 28", 600, 20, 100, 30, {108, 0, 420, 20, false}},
+        {"1x1", 1, 1, 0, 0, {0, 0, 1, 1, false}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(c.w, c.h, 128);
+        EXPECT_EQ(detect_tooltip(canvas.frame, c.px, c.py), c.want) << c.name;
+    }
+}
+
+TEST(DetectTooltip, RowScanNeedsARunOf120) {
+    // Two lines of 119 on one row, 1 px apart, never make a run of 120.
+    Canvas c(1040, 840, 128);
+    c.panel(100, 200, 119, 60);
+    c.fill(220, 200, 119, 60, 20);
+    c.fill(220, 200, 119, 1, 200);
+    EXPECT_FALSE(detect_tooltip(c.frame, 900, 230).found);
+}
+
+}  // namespace
+}  // namespace pellora::flea

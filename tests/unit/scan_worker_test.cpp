@@ -1,0 +1,362 @@
+#include "flea/scan_worker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <fstream>
+#include <map>
+
+#include "flea/alnum.hpp"
+
+namespace pellora::flea {
+namespace {
+
+using protocol::HelperMsg;
+using protocol::ScanFailed;
+using protocol::ScanFailReason;
+using protocol::ScanResult;
+using protocol::ScanSource;
+
+// A desktop painted in grey levels; grabs copy the asked area out of it.
+class FakeScreen : public platform::Screen {
+  public:
+    FakeScreen(Rect desktop, std::uint8_t background) : desktop_(desktop) {
+        levels_.assign(std::size_t(desktop.width) * desktop.height, background);
+    }
+    void fill(int x, int y, int w, int h, std::uint8_t v) {  // desktop coordinates
+        for (int yy = y; yy < y + h; ++yy) {
+            for (int xx = x; xx < x + w; ++xx) {
+                levels_[std::size_t(yy - desktop_.y) * desktop_.width + (xx - desktop_.x)] = v;
+            }
+        }
+    }
+    void tooltip(int x, int y, int w, int rows) {
+        fill(x, y, w, rows, 20);
+        fill(x, y, w, 1, 200);
+    }
+
+    std::optional<Point> cursor;
+    bool grab_fails = false;
+    int grabs = 0;
+
+    std::optional<Point> cursor_position() override { return cursor; }
+    Rect virtual_screen() override { return desktop_; }
+    std::optional<ScreenFrame> grab(const Rect& area) override {
+        ++grabs;
+        if (grab_fails) return std::nullopt;
+        ScreenFrame f;
+        f.left = area.x;
+        f.top = area.y;
+        f.width = static_cast<std::uint32_t>(area.width);
+        f.height = static_cast<std::uint32_t>(area.height);
+        f.pixels.resize(std::size_t(f.width) * f.height * 4);
+        for (std::uint32_t y = 0; y < f.height; ++y) {
+            for (std::uint32_t x = 0; x < f.width; ++x) {
+                const std::uint8_t v =
+                    levels_[std::size_t(area.y - desktop_.y + y) * desktop_.width +
+                            (area.x - desktop_.x + x)];
+                std::uint8_t* p = f.pixels.data() + (std::size_t(y) * f.width + x) * 4;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+        return f;
+    }
+
+  private:
+    Rect desktop_;
+    std::vector<std::uint8_t> levels_;
+};
+
+// What the engines saw, shared by the test and every engine the factory made.
+struct EngineLog {
+    std::vector<std::filesystem::path> inits;
+    int init_failures_left = 0;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<std::vector<std::uint8_t>> images;
+    std::optional<Recognition> answer = Recognition{"M4A1\n", 91};
+    int live_engines = 0;
+
+    std::vector<std::string> page_modes() const {
+        std::vector<std::string> out;
+        for (const auto& [k, v] : variables) {
+            if (k == "tessedit_pageseg_mode") out.push_back(v);
+        }
+        return out;
+    }
+};
+
+class FakeEngine : public OcrEngine {
+  public:
+    explicit FakeEngine(EngineLog& log) : log_(log) { ++log_.live_engines; }
+    ~FakeEngine() override { --log_.live_engines; }
+    void set_variable(std::string_view name, std::string_view value) override {
+        log_.variables.emplace_back(name, value);
+    }
+    std::optional<Recognition> recognize(std::span<const std::uint8_t> bmp) override {
+        log_.images.emplace_back(bmp.begin(), bmp.end());
+        return log_.answer;
+    }
+
+  private:
+    EngineLog& log_;
+};
+
+class ScanWorkerTest : public testing::Test {
+  protected:
+    // The desktop starts left of and above the origin, as with a second monitor there.
+    FakeScreen screen{{-200, -100, 1600, 1000}, 90};
+    EngineLog log;
+
+    ScanWorker make_worker(std::optional<std::filesystem::path> debug_dir = std::nullopt) {
+        ScanWorkerDeps deps;
+        deps.screen = &screen;
+        deps.make_engine = [this](const std::filesystem::path& dir,
+                                  std::string& error) -> std::unique_ptr<OcrEngine> {
+            log.inits.push_back(dir);
+            if (log.init_failures_left > 0) {
+                --log.init_failures_left;
+                error = "no data";
+                return nullptr;
+            }
+            return std::make_unique<FakeEngine>(log);
+        };
+        deps.debug_dir = std::move(debug_dir);
+        return ScanWorker(std::move(deps));
+    }
+
+    // A tooltip whose line passes 13 right of and 13 above the cursor.
+    void tooltip_at_cursor(Point cursor) {
+        screen.cursor = cursor;
+        screen.tooltip(cursor.x - 100, cursor.y - 13, 300, 60);
+    }
+
+    static HelperMsg scan(ScanWorker& w, ScanSource source = ScanSource::hotkey) {
+        auto msg = w.handle(helper::ScanRequest{source});
+        EXPECT_TRUE(msg);
+        return msg.value_or(HelperMsg{protocol::Ready{}});
+    }
+    static HelperMsg failed(std::uint64_t id, ScanFailReason r) { return ScanFailed{id, r}; }
+};
+
+TEST_F(ScanWorkerTest, NoLanguageDataFailsAtOnceAndUsesUpTheId) {
+    auto w = make_worker();
+    screen.cursor = Point{500, 400};
+    EXPECT_EQ(scan(w), failed(1, ScanFailReason::ocr_unavailable));
+    EXPECT_EQ(scan(w), failed(2, ScanFailReason::ocr_unavailable));
+    EXPECT_EQ(screen.grabs, 0);
+    EXPECT_TRUE(log.inits.empty());
+    EXPECT_FALSE(w.handle(helper::SetTessdata{"/data"})) << "tessdata answers nothing";
+    tooltip_at_cursor({500, 400});
+    const auto msg = scan(w);
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(msg));
+    EXPECT_EQ(std::get<ScanResult>(msg).id, 3u);
+}
+
+TEST_F(ScanWorkerTest, FoundTooltipGivesTheResultInScreenPixels) {
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/usr/share/tessdata"});
+    EXPECT_TRUE(log.inits.empty()) << "the engine is built by the first scan";
+    tooltip_at_cursor({-50, 300});
+    const auto msg = scan(w, ScanSource::hover);
+    ScanResult want;
+    want.id = 1;
+    want.text = "M4A1\n";
+    want.confidence = 91;
+    want.rect = {-150, 287, 300, 61};
+    want.cursor = {-50, 300};
+    want.fallback = false;
+    want.source = ScanSource::hover;
+    EXPECT_EQ(msg, HelperMsg{want});
+    ASSERT_EQ(log.inits, std::vector<std::filesystem::path>{"/usr/share/tessdata"});
+    const std::vector<std::pair<std::string, std::string>> vars = {
+        {"user_defined_dpi", "300"},
+        {"tessedit_char_whitelist",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.()'/&+"},
+        {"tessedit_pageseg_mode", "6"}};
+    EXPECT_EQ(log.variables, vars);
+    EXPECT_EQ(ocr_whitelist.size(), 71u);
+    // The engine got the OCR image as a BMP: the 300x61 box, x3, plus the border.
+    ASSERT_EQ(log.images.size(), 1u);
+    const auto& bmp = log.images[0];
+    ASSERT_GT(bmp.size(), 26u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[18] | bmp[19] << 8, 300 * 3 + 16);
+    EXPECT_EQ(bmp[22] | bmp[23] << 8, 61 * 3 + 16);
+}
+
+TEST_F(ScanWorkerTest, FallbackStripAndPageModeWrittenOnlyWhenItChanges) {
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/d"});
+    screen.cursor = Point{700, 500};  // nothing to detect
+    auto msg = scan(w);
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(msg));
+    const auto& r = std::get<ScanResult>(msg);
+    EXPECT_TRUE(r.fallback);
+    EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{708, 464, 420, 28}));
+    EXPECT_EQ(w.engine_state(), ScanWorker::EngineState::line);
+    scan(w);
+    EXPECT_EQ(log.page_modes(), (std::vector<std::string>{"7"})) << "same kind: written once";
+    tooltip_at_cursor({700, 500});
+    scan(w);
+    EXPECT_EQ(w.engine_state(), ScanWorker::EngineState::block);
+    screen.cursor = Point{100, 100};
+    scan(w);
+    screen.cursor = Point{700, 500};
+    scan(w);
+    EXPECT_EQ(log.page_modes(), (std::vector<std::string>{"7", "6", "7", "6"}));
+    EXPECT_EQ(log.inits.size(), 1u) << "the engine is reused";
+}
+
+TEST_F(ScanWorkerTest, EngineRebuiltOnlyForAnotherDirectoryAndInitRetried) {
+    auto w = make_worker();
+    tooltip_at_cursor({500, 400});
+    log.init_failures_left = 1;
+    w.handle(helper::SetTessdata{"/a"});
+    EXPECT_EQ(scan(w), failed(1, ScanFailReason::ocr_unavailable));
+    EXPECT_EQ(w.engine_state(), ScanWorker::EngineState::none);
+    EXPECT_EQ(screen.grabs, 0);
+    EXPECT_TRUE(std::holds_alternative<ScanResult>(scan(w))) << "init is retried";
+    w.handle(helper::SetTessdata{"/a"});
+    w.handle(helper::SetTessdata{"/a/"});  // another path, component by component
+    EXPECT_EQ(log.live_engines, 0) << "a different directory deletes the engine at once";
+    w.handle(helper::SetTessdata{"/a/"});
+    scan(w);
+    EXPECT_EQ(log.inits, (std::vector<std::filesystem::path>{"/a", "/a", "/a/"}));
+    EXPECT_EQ(log.page_modes(), (std::vector<std::string>{"6", "6"}))
+        << "a new engine gets its page mode on its first scan";
+    EXPECT_EQ(log.live_engines, 1);
+}
+
+TEST_F(ScanWorkerTest, CaptureFailuresAndBlackFrames) {
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/d"});
+    screen.cursor = Point{-200 - 520, 0};  // the region lies wholly left of the desktop
+    EXPECT_EQ(scan(w), failed(1, ScanFailReason::capture_failed));
+    EXPECT_EQ(screen.grabs, 0);
+    screen.cursor = Point{300, 300};
+    screen.grab_fails = true;
+    EXPECT_EQ(scan(w), failed(2, ScanFailReason::capture_failed));
+    screen.grab_fails = false;
+    screen.fill(-200, -100, 1600, 1000, 3);
+    EXPECT_EQ(scan(w), failed(3, ScanFailReason::black));
+    EXPECT_TRUE(log.images.empty()) << "nothing reaches recognition";
+}
+
+TEST_F(ScanWorkerTest, UnreadableCursorCountsAsOrigin) {
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/d"});
+    screen.cursor.reset();
+    tooltip_at_cursor({0, 0});
+    screen.cursor.reset();
+    const auto msg = scan(w);
+    ASSERT_TRUE(std::holds_alternative<ScanResult>(msg));
+    EXPECT_EQ(std::get<ScanResult>(msg).cursor, (std::array<std::int32_t, 2>{0, 0}));
+    EXPECT_EQ(std::get<ScanResult>(msg).rect, (std::array<std::int32_t, 4>{-100, -13, 300, 61}));
+}
+
+TEST_F(ScanWorkerTest, JudgementAndConfidence) {
+    struct Case {
+        const char* name;
+        std::optional<Recognition> answer;
+        bool success;
+        std::uint8_t confidence;
+    };
+    const std::vector<Case> cases = {
+        {"two alphanumerics", Recognition{"AB\n", 90}, false, 0},
+        {"three", Recognition{"AB1\n", 90}, true, 90},
+        {"punctuation only", Recognition{"- ./() '&+\n", 90}, false, 0},
+        {"no text", std::nullopt, false, 0},
+        {"empty text", Recognition{"", 0}, false, 0},
+        {"invalid UTF-8", Recognition{"AB1\xff", 90}, false, 0},
+        {"non-ASCII letters count",
+         Recognition{"\xc3\xa9\xc3\x9f"
+                     "1",
+                     50},
+         true, 50},
+        {"confidence below 0", Recognition{"ABC", -4}, true, 0},
+        {"confidence above 100", Recognition{"ABC", 140}, true, 100},
+    };
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/d"});
+    tooltip_at_cursor({500, 400});
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.answer = c.answer;
+        const auto msg = scan(w);
+        ++id;
+        if (!c.success) {
+            EXPECT_EQ(msg, failed(id, ScanFailReason::no_tooltip));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ScanResult>(msg));
+        EXPECT_EQ(std::get<ScanResult>(msg).text, c.answer->text) << "untrimmed";
+        EXPECT_EQ(std::get<ScanResult>(msg).confidence, c.confidence);
+    }
+    EXPECT_EQ(log.images.size(), cases.size()) << "one recognition pass per scan";
+}
+
+TEST(Alnum, UnicodeAlphabeticAndNumericCategories) {
+    const std::vector<std::pair<const char*, std::size_t>> cases = {
+        {"AK-74M (5.45x39)", 11},
+        {"\xc3\x9f", 1},          // sharp s, Ll
+        {"\xd9\xa3", 1},          // Arabic-Indic three, Nd
+        {"\xe2\x85\xab", 1},      // Roman numeral twelve, Nl
+        {"\xc2\xbd", 1},          // one half, No
+        {"\xcd\x85", 1},          // combining ypogegrammeni: Alphabetic, though a mark
+        {"\xcc\x81", 0},          // combining acute: not Alphabetic
+        {"\xe3\x80\x81", 0},      // ideographic comma
+        {"\xe4\xb8\xad", 1},      // CJK ideograph, Lo
+        {"\xf0\x9f\x98\x80", 0},  // emoji
+        {"\xf0\x9d\x90\x80", 1},  // mathematical bold A
+        {" \n\t", 0},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(count_alnum(text), count) << text;
+    EXPECT_FALSE(count_alnum("\xc3"));
+    EXPECT_FALSE(is_unicode_alnum(0x10FFFF));
+    EXPECT_TRUE(is_unicode_alnum(U'z'));
+    EXPECT_FALSE(is_unicode_alnum(U'_'));
+}
+
+TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
+    char tmpl[] = "/tmp/pellora-scan-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::filesystem::path dir = tmpl;
+    auto w = make_worker(dir);
+    screen.cursor = Point{500, 400};
+    for (int i = 0; i < 6; ++i) scan(w);  // ids 1-6 fail: no language data yet
+    w.handle(helper::SetTessdata{"/d"});
+    tooltip_at_cursor({500, 400});
+    log.answer = Recognition{"x", 10};
+    EXPECT_EQ(scan(w), failed(7, ScanFailReason::no_tooltip));
+    const auto raw = dir / "flea-7-raw.bmp";
+    const auto ocr = dir / "flea-7-ocr.bmp";
+    ASSERT_TRUE(std::filesystem::exists(raw));
+    ASSERT_TRUE(std::filesystem::exists(ocr));
+    EXPECT_EQ(std::filesystem::file_size(raw), 1078u + 300 * 61);  // width 300: no padding
+    std::ifstream in(ocr, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, log.images.back()) << "the OCR dump is the image the engine read";
+
+    screen.fill(-200, -100, 1600, 1000, 0);
+    EXPECT_EQ(scan(w), failed(8, ScanFailReason::black));
+    EXPECT_FALSE(std::filesystem::exists(dir / "flea-8-raw.bmp"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunScanWorker, ReadyFirstThenOneLinePerScanUntilTheQueueCloses) {
+    auto [jobs, job_rx] = make_channel<helper::ScanJob>();
+    auto [lines, line_rx] = make_channel<std::string>();
+    jobs.send(helper::ScanRequest{ScanSource::hover});
+    jobs.send(helper::SetTessdata{"/d"});
+    jobs.send(helper::ScanRequest{ScanSource::hotkey});
+    jobs = Sender<helper::ScanJob>{};
+    run_scan_worker(std::move(job_rx), std::move(lines), ScanWorkerDeps{});
+    EXPECT_EQ(line_rx.recv(), R"({"t":"ready","ocr":true})");
+    EXPECT_EQ(line_rx.recv(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(line_rx.recv(), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
+    EXPECT_FALSE(line_rx.recv());
+}
+
+}  // namespace
+}  // namespace pellora::flea
