@@ -1,0 +1,137 @@
+#include "flea/flea_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace pellora::flea {
+namespace {
+
+// Takes each write in small pieces, letting other threads in between pieces,
+// so only the link's own lock can keep lines whole.
+class TricklingSink : public ByteSink {
+  public:
+    explicit TricklingSink(std::string& out, std::mutex& out_mutex)
+        : out_(out), out_mutex_(out_mutex) {}
+    std::optional<std::string> write_all(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const std::size_t n = std::min<std::size_t>(3, bytes.size());
+            {
+                std::lock_guard lock(out_mutex_);
+                out_.append(bytes.substr(0, n));
+            }
+            bytes.remove_prefix(n);
+            std::this_thread::yield();
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::string& out_;
+    std::mutex& out_mutex_;
+};
+
+class ScriptedSink : public ByteSink {
+  public:
+    enum class Mode { fail, throw_once };
+    explicit ScriptedSink(Mode mode) : mode_(mode) {}
+    std::optional<std::string> write_all(std::string_view) override {
+        ++writes;
+        if (mode_ == Mode::throw_once && writes == 1) throw std::runtime_error("torn");
+        return std::string("Broken pipe");
+    }
+    int writes = 0;
+
+  private:
+    Mode mode_;
+};
+
+TEST(FleaState, TwoWritingThreadsNeverInterleaveALine) {
+    std::string out;
+    std::mutex out_mutex;
+    FleaState state(FleaSettings{},
+                    std::make_unique<HelperLink>(std::make_unique<TricklingSink>(out, out_mutex)));
+    const std::string config_line =
+        R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,)"
+        R"("anchor":"cursor","offsetX":18,"offsetY":18})";
+    const std::string tessdata_line =
+        R"({"t":"tessdata","dir":"/home/u/.config/Pellora/tessdata"})";
+    constexpr int rounds = 200;
+    FleaSettings enabled;
+    enabled.enabled = true;
+    std::thread a([&] {
+        for (int i = 0; i < rounds; ++i) state.send_to_helper(protocol::HostConfig{enabled});
+    });
+    std::thread b([&] {
+        for (int i = 0; i < rounds; ++i) {
+            state.send_to_helper(protocol::HostTessdata{"/home/u/.config/Pellora/tessdata"});
+        }
+    });
+    a.join();
+    b.join();
+    std::istringstream lines(out);
+    int configs = 0, tessdatas = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == config_line) {
+            ++configs;
+        } else if (line == tessdata_line) {
+            ++tessdatas;
+        } else {
+            ADD_FAILURE() << "mixed line: " << line;
+        }
+    }
+    EXPECT_EQ(configs, rounds);
+    EXPECT_EQ(tessdatas, rounds);
+    EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(HelperLink, WriteFailureGoesBackToTheCaller) {
+    auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::fail);
+    auto* raw = sink.get();
+    HelperLink link(std::move(sink));
+    EXPECT_EQ(link.write_line(protocol::HostScan{}), std::optional<std::string>("Broken pipe"));
+    // A failed write does not poison the link: the next one is tried.
+    EXPECT_EQ(link.write_line(protocol::HostScan{}), std::optional<std::string>("Broken pipe"));
+    EXPECT_EQ(raw->writes, 2);
+}
+
+TEST(HelperLink, AWriterThatDiedHoldingTheLockPoisonsIt) {
+    auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::throw_once);
+    auto* raw = sink.get();
+    HelperLink link(std::move(sink));
+    EXPECT_THROW((void)link.write_line(protocol::HostScan{}), std::runtime_error);
+    EXPECT_EQ(link.write_line(protocol::HostScan{}),
+              std::optional<std::string>("helper stdin poisoned"));
+    EXPECT_EQ(raw->writes, 1);
+}
+
+TEST(FleaState, SendSwallowsEveryFailure) {
+    FleaState none(FleaSettings{}, nullptr);
+    EXPECT_FALSE(none.has_helper());
+    EXPECT_NO_THROW(none.send_to_helper(protocol::HostScan{}));
+
+    auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::throw_once);
+    auto* raw = sink.get();
+    FleaState state(FleaSettings{}, std::make_unique<HelperLink>(std::move(sink)));
+    EXPECT_TRUE(state.has_helper());
+    EXPECT_NO_THROW(state.send_to_helper(protocol::HostScan{}));
+    EXPECT_NO_THROW(state.send_to_helper(protocol::HostScan{}));
+    EXPECT_EQ(raw->writes, 1);  // poisoned after the throw: nothing more is written
+}
+
+TEST(FleaState, SettingsAreCopiedInAndOut) {
+    FleaSettings s;
+    s.offset_x = -4;
+    FleaState state(s, nullptr);
+    EXPECT_EQ(state.settings(), s);
+    s.enabled = true;
+    state.set_settings(s);
+    EXPECT_EQ(state.settings(), s);
+}
+
+}  // namespace
+}  // namespace pellora::flea

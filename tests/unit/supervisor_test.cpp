@@ -1,0 +1,266 @@
+#include "flea/supervisor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "flea/flea_events.hpp"
+#include "flea/flea_state.hpp"
+#include "support/fake_shell.hpp"
+
+namespace pellora::flea {
+namespace {
+
+// What the stand-in helper received on its input, and whether its pipe closed.
+struct Received {
+    std::mutex mutex;
+    std::string bytes;
+    bool closed = false;
+    std::string text() {
+        std::lock_guard lock(mutex);
+        return bytes;
+    }
+};
+
+class RecordingSink : public ByteSink {
+  public:
+    explicit RecordingSink(std::shared_ptr<Received> r) : r_(std::move(r)) {}
+    ~RecordingSink() override {
+        std::lock_guard lock(r_->mutex);
+        r_->closed = true;
+    }
+    std::optional<std::string> write_all(std::string_view bytes) override {
+        std::lock_guard lock(r_->mutex);
+        r_->bytes.append(bytes);
+        return std::nullopt;
+    }
+
+  private:
+    std::shared_ptr<Received> r_;
+};
+
+// The helper's output: `script` at once, then the end when `finish` is called.
+class HeldSource : public platform::ByteSource {
+  public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+        void finish() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            cv.notify_all();
+        }
+    };
+    HeldSource(std::string script, std::shared_ptr<Gate> gate)
+        : script_(std::move(script)), gate_(std::move(gate)) {}
+    std::optional<std::size_t> read(std::span<char> buffer, std::string&) override {
+        if (!script_.empty()) {
+            const std::size_t n = std::min(buffer.size(), script_.size());
+            std::memcpy(buffer.data(), script_.data(), n);
+            script_.erase(0, n);
+            return n;
+        }
+        std::unique_lock lock(gate_->mutex);
+        gate_->cv.wait(lock, [this] { return gate_->open; });
+        return 0;
+    }
+
+  private:
+    std::string script_;
+    std::shared_ptr<Gate> gate_;
+};
+
+class SupervisorTest : public ::testing::Test {
+  protected:
+    SupervisorTest() {
+        shell.set_monitors({{0, 0, 1920, 1080}}, 0);
+        deps.current_executable = [](std::string&) {
+            return std::optional<std::filesystem::path>("/opt/pellora/pellora");
+        };
+        deps.spawn = [this](const std::filesystem::path& exe, const std::vector<std::string>& args,
+                            std::string&) -> std::optional<platform::HelperProcess> {
+            spawned_exe = exe;
+            spawned_args = args;
+            platform::HelperProcess p;
+            p.input = std::make_unique<RecordingSink>(received);
+            p.output = std::make_unique<HeldSource>(helper_output, gate);
+            p.handles = std::make_shared<int>(0);
+            return p;
+        };
+        deps.start_language_data = [this](app::Shell&) { ++language_runs; };
+    }
+    ~SupervisorTest() override {
+        // The detached reader uses the shell: let it end before the shell goes.
+        gate->finish();
+        if (spawned_exe) {
+            EXPECT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
+        }
+    }
+    std::size_t helper_dead_count() const {
+        std::size_t n = 0;
+        for (auto& e : shell.events_named(event_error)) {
+            n += e.payload.find("helperDead") != std::string::npos;
+        }
+        return n;
+    }
+    void start(FleaSettings settings, std::vector<std::string> args = {"pellora"}) {
+        start_flea_host(shell, args, settings, deps);
+    }
+
+    test::FakeShell shell;
+    SupervisorDeps deps;
+    std::shared_ptr<Received> received = std::make_shared<Received>();
+    std::shared_ptr<HeldSource::Gate> gate = std::make_shared<HeldSource::Gate>();
+    std::string helper_output;
+    std::optional<std::filesystem::path> spawned_exe;
+    std::vector<std::string> spawned_args;
+    int language_runs = 0;
+};
+
+TEST(HelperArguments, OnlyTheExactDebugSwitchIsPassedOn) {
+    using Args = std::vector<std::string>;
+    const std::vector<std::pair<Args, Args>> cases = {
+        {{"pellora"}, {"--hotkey-helper"}},
+        {{"pellora", "--flea-debug"}, {"--hotkey-helper", "--flea-debug"}},
+        {{"pellora", "--other", "--flea-debug", "x"}, {"--hotkey-helper", "--flea-debug"}},
+        {{"pellora", "--flea-debugX"}, {"--hotkey-helper"}},
+        {{"pellora", "--flea-debug="}, {"--hotkey-helper"}},
+        {{"pellora", "-flea-debug"}, {"--hotkey-helper"}},
+        {{"pellora", "--FLEA-DEBUG"}, {"--hotkey-helper"}},
+        {{"pellora", " --flea-debug"}, {"--hotkey-helper"}},
+    };
+    for (const auto& [shell_args, expected] : cases) {
+        EXPECT_EQ(helper_arguments(shell_args), expected) << shell_args.back();
+    }
+}
+
+TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
+    start(FleaSettings{}, {"pellora", "--flea-debug"});
+    EXPECT_EQ(spawned_exe, std::filesystem::path("/opt/pellora/pellora"));
+    EXPECT_EQ(spawned_args, (std::vector<std::string>{"--hotkey-helper", "--flea-debug"}));
+    const auto state = shell.state<FleaState>();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->has_helper());
+    EXPECT_EQ(received->text(),
+              R"({"t":"config","enabled":false,"autoHover":false,"hoverDelayMs":180,)"
+              R"("scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})"
+              "\n");
+    const auto reply = flea_scan_now(shell);
+    EXPECT_TRUE(reply.success);
+    EXPECT_TRUE(reply.value.is_null());
+    EXPECT_TRUE(received->text().ends_with("}\n{\"t\":\"scan\"}\n"));
+    // Disabled: no overlay and no language data.
+    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_EQ(language_runs, 0);
+    EXPECT_TRUE(shell.events().empty());
+}
+
+TEST_F(SupervisorTest, EnabledCreatesTheHiddenOverlayAndStartsLanguageData) {
+    FleaSettings s;
+    s.enabled = true;
+    s.anchor = OverlayAnchor::top_right;
+    start(s);
+    const auto w = shell.window(overlay_label);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->visible);
+    EXPECT_TRUE(w->click_through);
+    EXPECT_EQ(w->position, (Point{-10000, -10000}));
+    EXPECT_EQ(language_runs, 1);
+    EXPECT_EQ(shell.state<FleaState>()->settings(), s);
+}
+
+TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
+    helper_output = R"({"t":"scan","id":1,"text":"Roler","confidence":90,"rect":[1,2,3,4],)"
+                    R"("cursor":[1000,500],"fallback":true,"source":"hotkey"})"
+                    "\n";
+    FleaSettings s;
+    s.enabled = true;
+    start(s);
+    ASSERT_TRUE(shell.wait_until([this] { return !shell.events_named(event_scan).empty(); }));
+    EXPECT_EQ(shell.window(overlay_label)->position, (Point{1036, 536}));
+}
+
+TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) {
+    start(FleaSettings{});
+    gate->finish();
+    ASSERT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
+    EXPECT_TRUE(flea_scan_now(shell).value.is_null());
+    EXPECT_EQ(shell.events().size(), 1u);
+}
+
+TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
+    deps.spawn = [](const std::filesystem::path&, const std::vector<std::string>&,
+                    std::string& error) -> std::optional<platform::HelperProcess> {
+        error = "Permission denied";
+        return std::nullopt;
+    };
+    FleaSettings s;
+    s.enabled = true;
+    testing::internal::CaptureStderr();
+    start(s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hotkey: failed to spawn helper: Permission denied\n");
+    const auto state = shell.state<FleaState>();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->has_helper());
+    EXPECT_EQ(state->settings(), s);
+    EXPECT_TRUE(flea_scan_now(shell).value.is_null());
+    EXPECT_TRUE(shell.window(overlay_label));
+    EXPECT_EQ(language_runs, 1);
+    EXPECT_TRUE(shell.events().empty());
+}
+
+TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
+    bool spawn_called = false;
+    deps.current_executable = [](std::string& error) -> std::optional<std::filesystem::path> {
+        error = "No such file or directory";
+        return std::nullopt;
+    };
+    deps.spawn = [&](const std::filesystem::path&, const std::vector<std::string>&,
+                     std::string&) -> std::optional<platform::HelperProcess> {
+        spawn_called = true;
+        return std::nullopt;
+    };
+    testing::internal::CaptureStderr();
+    start(FleaSettings{});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hotkey: cannot find current exe: No such file or directory\n");
+    EXPECT_FALSE(spawn_called);
+    ASSERT_TRUE(shell.state<FleaState>());
+    EXPECT_FALSE(shell.state<FleaState>()->has_helper());
+    EXPECT_TRUE(shell.events().empty());
+}
+
+TEST_F(SupervisorTest, NoReaderThreadMeansNoHelper) {
+    deps.start_thread = [](std::function<void()>, std::string& error) {
+        error = "Resource temporarily unavailable";
+        return false;
+    };
+    testing::internal::CaptureStderr();
+    start(FleaSettings{});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hotkey: cannot start the helper reader: Resource temporarily unavailable\n");
+    EXPECT_FALSE(shell.state<FleaState>()->has_helper());
+    // Its input is closed, so a real helper ends by itself.
+    EXPECT_TRUE(received->closed);
+    EXPECT_TRUE(shell.events().empty());
+    spawned_exe.reset();  // no reader to wait for
+}
+
+TEST_F(SupervisorTest, OverlayFailureIsReportedAndLanguageDataStillStarts) {
+    shell.set_failure("create_window", "no display");
+    FleaSettings s;
+    s.enabled = true;
+    testing::internal::CaptureStderr();
+    start(s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "flea: cannot create overlay: no display\n");
+    EXPECT_EQ(language_runs, 1);
+}
+
+}  // namespace
+}  // namespace pellora::flea
