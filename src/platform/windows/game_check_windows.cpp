@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <string>
 #include <string_view>
 
+#include "flea/game_name.hpp"
 #include "platform/helper_platform.hpp"
 #include "platform/windows/win32_util.hpp"
 
@@ -9,19 +11,9 @@ namespace {
 
 using windows::Handle;
 
-constexpr std::string_view game_executable = "EscapeFromTarkov.exe";
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Same byte length and equal when only ASCII letters ignore case.
 bool is_game_name(std::wstring_view name) {
-    const std::string utf8 =
-        windows::to_utf8(name, windows::InvalidUtf16::replace).value_or(std::string());
-    return utf8.size() == game_executable.size() &&
-           std::equal(utf8.begin(), utf8.end(), game_executable.begin(),
-                      [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+    return flea::is_game_executable(
+        windows::to_utf8(name, windows::InvalidUtf16::replace).value_or(std::string()));
 }
 
 std::wstring_view until_nul(const wchar_t* units, std::size_t capacity) {
