@@ -20,6 +20,12 @@ file(GLOB PELLORA_PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(pellora_platform STATIC ${PELLORA_PLATFORM_SOURCES})
 target_link_libraries(pellora_platform PUBLIC pellora_core pellora_ext PkgConfig::GTK
                       PkgConfig::WEBKIT PkgConfig::X11LIBS)
+# The webview shell's own page-bridge scripts.
+file(GLOB PELLORA_PLATFORM_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/linux/*.js")
+foreach(js ${PELLORA_PLATFORM_JS})
+    get_filename_component(name "${js}" NAME_WE)
+    pellora_embed(pellora_platform ${name}_js "${js}")
+endforeach()
 
 add_executable(pellora src/main.cpp)
 target_link_libraries(pellora PRIVATE pellora_platform)

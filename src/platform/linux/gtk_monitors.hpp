@@ -1,0 +1,12 @@
+#pragma once
+// Monitor rectangles in physical pixels of the virtual desktop.
+#include <optional>
+
+#include "common/geometry.hpp"
+
+namespace pellora::platform::gtk {
+
+std::optional<Rect> monitor_containing(Point physical);
+std::optional<Rect> primary_monitor();
+
+}  // namespace pellora::platform::gtk

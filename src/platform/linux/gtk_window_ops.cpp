@@ -1,0 +1,86 @@
+// Window mechanics on X11 through GDK. GDK geometry is logical; the shell's
+// callers speak physical pixels, so positions are divided by the scale factor.
+#include <cmath>
+
+#include "platform/linux/webview_window.hpp"
+
+namespace pellora::platform::gtk {
+
+namespace {
+
+int floor_div(int value, int divisor) {
+    return static_cast<int>(std::floor(static_cast<double>(value) / divisor));
+}
+
+}  // namespace
+
+app::Size WebviewWindow::inner_size_physical() const {
+    // For a window never shown yet GTK answers the size it will ask for.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window(), &width, &height);
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    return {width * scale, height * scale};
+}
+
+app::Status WebviewWindow::set_inner_size_logical(app::Size size) {
+    if (size.width <= 0 || size.height <= 0) return "window size must be positive";
+    if (!gtk_window_get_resizable(window()))
+        gtk_widget_set_size_request(GTK_WIDGET(view()), size.width, size.height);
+    gtk_window_resize(window(), size.width, size.height);
+    return std::nullopt;
+}
+
+app::Status WebviewWindow::move_physical(Point top_left) {
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    gtk_window_move(window(), floor_div(top_left.x, scale), floor_div(top_left.y, scale));
+    return std::nullopt;
+}
+
+app::Status WebviewWindow::show_without_focus() {
+    // Read when the window is mapped, which gtk_widget_show does at once.
+    gtk_window_set_focus_on_map(window(), FALSE);
+    gtk_widget_show(window_.get());
+    apply_input_shape();
+    return std::nullopt;
+}
+
+void WebviewWindow::hide() {
+    gtk_widget_hide(window_.get());
+}
+
+void WebviewWindow::set_keep_above(bool on) {
+    gtk_window_set_keep_above(window(), on);
+    GdkWindow* gdk = gtk_widget_get_window(window_.get());
+    if (on && gdk && gtk_widget_get_visible(window_.get())) gdk_window_raise(gdk);
+}
+
+app::Status WebviewWindow::set_click_through(bool on) {
+    click_through_ = on;
+    gtk_widget_realize(window_.get());
+    if (!gtk_widget_get_window(window_.get())) return "the window has no native window";
+    if (!gdk_display_supports_input_shapes(gtk_widget_get_display(window_.get())))
+        return "the display does not support input shapes";
+    apply_input_shape();
+    return std::nullopt;
+}
+
+void WebviewWindow::apply_input_shape() {
+    GdkWindow* gdk = gtk_widget_get_window(window_.get());
+    if (!gdk) return;
+    if (click_through_) {
+        // An empty input region: the pointer goes to whatever lies below.
+        const RegionPtr empty(cairo_region_create());
+        gdk_window_input_shape_combine_region(gdk, empty.get(), 0, 0);
+    } else {
+        gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+    }
+}
+
+void WebviewWindow::evaluate(std::string_view script, bool in_shell_world) {
+    webkit_web_view_evaluate_javascript(view(), script.data(), static_cast<gssize>(script.size()),
+                                        in_shell_world ? shell_world : nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+}  // namespace pellora::platform::gtk

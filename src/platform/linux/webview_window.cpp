@@ -1,0 +1,194 @@
+#include "platform/linux/webview_window.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace pellora::embedded {
+extern const std::string_view webview_bridge_page_js;
+extern const std::string_view webview_bridge_world_js;
+}  // namespace pellora::embedded
+
+namespace pellora::platform::gtk {
+
+namespace {
+
+constexpr const char* channel_name = "pellora";
+
+void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+    const std::string text(source);
+    // Every frame gets the bridge; whether a frame may call is decided natively by its origin.
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+GObjectPtr<WebKitUserContentManager> make_bridge_content() {
+    auto content = adopt(webkit_user_content_manager_new());
+    add_script(content.get(), embedded::webview_bridge_world_js, shell_world);
+    add_script(content.get(), embedded::webview_bridge_page_js, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), channel_name, shell_world);
+    return content;
+}
+
+void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
+    constexpr int side = 32;
+    if (rgba.size() != side * side * 4) return;
+    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+    auto pixbuf =
+        adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4));
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+}  // namespace
+
+std::string origin_of(const char* uri) {
+    if (!uri) return "null";
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    if (!origin) return "null";
+    GCharPtr text(webkit_security_origin_to_string(origin));
+    webkit_security_origin_unref(origin);
+    return text ? std::string(text.get()) : std::string("null");
+}
+
+WebviewWindow::WebviewWindow(const app::WindowOptions& options,
+                             const std::vector<std::string>& origins,
+                             std::span<const std::uint8_t> icon_rgba_32x32,
+                             const WindowEvents& events)
+    : options_(options), origins_(origins), events_(events), content_(make_bridge_content()) {
+    origins_.push_back(origin_of(options.url.c_str()));
+    view_ = adopt(WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr)));
+    window_ = share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* win = window();
+
+    gtk_window_set_title(win, options.title.c_str());
+    gtk_window_set_default_size(win, options.width, options.height);
+    if (!options.resizable)  // a fixed window takes its size from its content
+        gtk_widget_set_size_request(GTK_WIDGET(view()), options.width, options.height);
+    gtk_window_set_resizable(win, options.resizable);
+    gtk_window_set_decorated(win, options.decorations);
+    gtk_window_set_deletable(win, options.closable);
+    gtk_window_set_keep_above(win, options.always_on_top);
+    gtk_window_set_skip_taskbar_hint(win, options.skip_taskbar);
+    gtk_window_set_skip_pager_hint(win, options.skip_taskbar);
+    gtk_window_set_focus_on_map(win, options.focused && options.focusable);
+    gtk_window_set_accept_focus(win, options.focusable);
+    if (!options.focusable) {
+        gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_widget_set_can_focus(GTK_WIDGET(view()), FALSE);
+    }
+    if (options.position) gtk_window_move(win, options.position->x, options.position->y);
+    set_icon(win, icon_rgba_32x32);
+    if (options.transparent) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_.get())))
+            gtk_widget_set_visual(window_.get(), rgba);
+        gtk_widget_set_app_paintable(window_.get(), TRUE);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view(), &clear);
+    }
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view()));
+    gtk_widget_show(GTK_WIDGET(view()));
+
+    g_signal_connect(view(), "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+    // Pages never open windows of their own.
+    g_signal_connect(view(), "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
+                                    gpointer) -> GtkWidget* { return nullptr; }),
+                     this);
+    g_signal_connect(content_.get(), "script-message-with-reply-received::pellora",
+                     G_CALLBACK(on_message), this);
+    g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_.get(), "realize", G_CALLBACK(on_realize), this);
+    gtk_widget_realize(window_.get());
+
+    webkit_web_view_load_uri(view(), options.url.c_str());
+}
+
+WebviewWindow::~WebviewWindow() {
+    g_signal_handlers_disconnect_by_data(view(), this);
+    g_signal_handlers_disconnect_by_data(content_.get(), this);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    if (!destroyed_) gtk_widget_destroy(window_.get());
+}
+
+void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* w = static_cast<WebviewWindow*>(self);
+    const std::string label = w->label();  // the callback may end the window
+    if (event == WEBKIT_LOAD_STARTED) w->committed_ = false;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        w->committed_ = true;
+        if (w->events_.on_page_committed) w->events_.on_page_committed(label);
+    }
+    // A refused navigation also "finishes", with the old page still shown.
+    if (event == WEBKIT_LOAD_FINISHED && w->committed_ && w->events_.on_page_loaded)
+        w->events_.on_page_loaded(label);
+}
+
+bool WebviewWindow::may_navigate(const char* uri) const {
+    return std::ranges::find(origins_, origin_of(uri)) != origins_.end();
+}
+
+gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self) {
+    const auto* w = static_cast<WebviewWindow*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // Checked at the response, the one stage that tells the main frame apart
+    // (and sees where redirects ended).
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+            !w->may_navigate(webkit_uri_request_get_uri(
+                webkit_response_policy_decision_get_request(response)))) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+gboolean WebviewWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+    auto* w = static_cast<WebviewWindow*>(self);
+    std::string posted;
+    if (jsc_value_is_string(value)) posted = GCharPtr(jsc_value_to_string(value)).get();
+    const std::string label = w->label();
+    const std::string answer = w->events_.on_invoke ? w->events_.on_invoke(label, posted)
+                                                    : std::string(R"({"ok":false,"error":""})");
+    auto text = adopt(jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
+    webkit_script_message_reply_return_value(reply, text.get());
+    return TRUE;
+}
+
+void WebviewWindow::on_destroy(GtkWidget*, gpointer self) {
+    auto* w = static_cast<WebviewWindow*>(self);
+    w->destroyed_ = true;
+    const std::string label = w->label();
+    if (w->events_.on_destroyed) w->events_.on_destroyed(label);
+}
+
+gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    return static_cast<WebviewWindow*>(self)->options_.closable ? FALSE : TRUE;
+}
+
+void WebviewWindow::on_realize(GtkWidget* widget, gpointer self) {
+    const auto& o = static_cast<WebviewWindow*>(self)->options_;
+    if (o.resizable && o.minimizable && o.maximizable && o.closable) return;
+    // With GDK_FUNC_ALL set, the listed functions are the ones taken away.
+    int functions = GDK_FUNC_ALL;
+    if (!o.resizable) functions |= GDK_FUNC_RESIZE;
+    if (!o.minimizable) functions |= GDK_FUNC_MINIMIZE;
+    if (!o.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+    if (!o.closable) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+}
+
+}  // namespace pellora::platform::gtk
