@@ -453,4 +453,7 @@ class OverlayPageTest(PagesTest):
 
 
 if __name__ == "__main__":
+    if GI_MISSING:
+        print(f"skipped: WebKitGTK from Python unavailable: {GI_MISSING}")
+        sys.exit(77)  # CTest's SKIP_RETURN_CODE
     unittest.main(verbosity=2)
