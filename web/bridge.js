@@ -26,12 +26,13 @@
     }
   }
 
-  // handler(payload) with the event's parsed JSON payload. Resolves with a
-  // function that stops listening.
+  // handler(payload) with the event's parsed JSON payload; the shell hands its
+  // listeners an envelope {event, id, payload}. Resolves with a function that
+  // stops listening.
   async function listen(name, handler) {
     const b = bridge();
     if (!b || !b.event || typeof b.event.listen !== "function") throw new Error(NO_BRIDGE);
-    return b.event.listen(name, (payload) => handler(payload));
+    return b.event.listen(name, (envelope) => handler(envelope ? envelope.payload : null));
   }
 
   window.pellora = { available, invoke, listen, NO_BRIDGE };

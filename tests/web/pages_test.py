@@ -33,8 +33,9 @@ Gtk = GLib = WebKit2 = None
 XVFB = SERVICE = None
 
 # Stands in for the shell's bridge: commands answer from window.__answers (a
-# function of the arguments; a thrown text rejects), listeners are kept so the
-# test can emit events with window.__emit.
+# function of the arguments; a thrown text rejects, as the shell rejects with the
+# error text), listeners are kept so the test can emit events with window.__emit,
+# which delivers them in the shell's envelope {event, id, payload}.
 FAKE_BRIDGE = r"""
 window.__calls = [];
 window.__answers = {};
@@ -58,7 +59,8 @@ window.__PELLORA__ = {
     },
   },
 };
-window.__emit = (name, payload) => (window.__listeners[name] || []).forEach((h) => h(payload));
+window.__emit = (name, payload) =>
+  (window.__listeners[name] || []).forEach((h, id) => h({ event: name, id, payload }));
 """
 
 SETTINGS = {"enabled": True, "autoHover": False, "hoverDelayMs": 180, "scanVk": 112,
