@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Loopback HTTP server for the download tests.
+
+Usage: http_fixture.py ROOT
+Prints "port N" once listening on 127.0.0.1, then one line "GET <path>" per
+request before answering it, and "closed <path>" when a client hangs up on a
+body that was announced but never sent.
+
+Routes (NAME is a file under ROOT):
+  /files/NAME      the file with Content-Length
+  /nolength/NAME   the file without a length, ended by closing the connection
+  /slow/NAME       like /files, with a pause half-way through the body
+  /announce/N      a 200 head announcing N bytes; the body never comes
+  anything else    404 Not Found
+"""
+import http.server
+import os
+import socket
+import sys
+import time
+
+ROOT = sys.argv[1]
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def read_named(self, prefix):
+        name = self.path[len(prefix):]
+        if "/" in name or name in ("", ".", ".."):
+            return None
+        try:
+            with open(os.path.join(ROOT, name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def do_GET(self):
+        say("GET " + self.path)
+        for prefix in ("/files/", "/nolength/", "/slow/"):
+            if self.path.startswith(prefix):
+                body = self.read_named(prefix)
+                if body is None:
+                    break
+                self.send_response(200)
+                if prefix != "/nolength/":
+                    self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                if prefix == "/slow/":
+                    half = len(body) // 2
+                    self.wfile.write(body[:half])
+                    self.wfile.flush()
+                    time.sleep(1.0)
+                    self.wfile.write(body[half:])
+                else:
+                    self.wfile.write(body)
+                return
+        if self.path.startswith("/announce/"):
+            self.send_response(200)
+            self.send_header("Content-Length", self.path[len("/announce/"):])
+            self.end_headers()
+            self.wfile.flush()
+            self.connection.settimeout(30)
+            try:
+                while self.connection.recv(4096):
+                    pass
+                say("closed " + self.path)
+            except (socket.timeout, OSError):
+                say("timeout " + self.path)
+            return
+        self.send_error(404)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+say("port %d" % server.server_address[1])
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
