@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -63,9 +64,10 @@ struct Pipe {
     Handle write_end;
 };
 
-// Both ends inheritable at first; the caller keeps its own end out of the child.
-std::optional<Pipe> make_pipe(win32::HANDLE& parent_end_of, bool parent_writes,
-                              std::string& error) {
+enum class ParentEnd { read, write };
+
+// Both ends inheritable at first; the parent's end is then kept out of the child.
+std::optional<Pipe> make_pipe(ParentEnd keep, std::string& error) {
     win32::SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
     inheritable.bInheritHandle = 1;
@@ -76,8 +78,8 @@ std::optional<Pipe> make_pipe(win32::HANDLE& parent_end_of, bool parent_writes,
         return std::nullopt;
     }
     Pipe pipe{Handle(read_end), Handle(write_end)};
-    parent_end_of = parent_writes ? write_end : read_end;
-    if (!win32::SetHandleInformation(parent_end_of, win32::handle_flag_inherit, 0)) {
+    const win32::HANDLE parent_end = keep == ParentEnd::read ? read_end : write_end;
+    if (!win32::SetHandleInformation(parent_end, win32::handle_flag_inherit, 0)) {
         error = error_text(win32::GetLastError());
         return std::nullopt;
     }
@@ -106,11 +108,9 @@ std::optional<HelperProcess> spawn_helper(const std::filesystem::path& exe,
         return std::nullopt;
     }
 
-    win32::HANDLE parent_stdin = nullptr;
-    win32::HANDLE parent_stdout = nullptr;
-    auto input = make_pipe(parent_stdin, true, error);
+    auto input = make_pipe(ParentEnd::write, error);
     if (!input) return std::nullopt;
-    auto output = make_pipe(parent_stdout, false, error);
+    auto output = make_pipe(ParentEnd::read, error);
     if (!output) return std::nullopt;
 
     win32::STARTUPINFOW startup{};
