@@ -37,6 +37,14 @@ PELLORA_WIN32_IMPORT HMODULE PELLORA_WINAPI GetModuleHandleW(const WCHAR* module
 PELLORA_WIN32_IMPORT FARPROC PELLORA_WINAPI GetProcAddress(HMODULE module, const char* proc_name);
 PELLORA_WIN32_IMPORT WCHAR* PELLORA_WINAPI GetCommandLineW();
 PELLORA_WIN32_IMPORT void* PELLORA_WINAPI LocalFree(void* memory);
+PELLORA_WIN32_IMPORT int PELLORA_WINAPI WideCharToMultiByte(UINT code_page, DWORD flags,
+                                                            const WCHAR* wide, int wide_length,
+                                                            char* multi, int multi_length,
+                                                            const char* default_char,
+                                                            BOOL* used_default_char);
+PELLORA_WIN32_IMPORT int PELLORA_WINAPI MultiByteToWideChar(UINT code_page, DWORD flags,
+                                                            const char* multi, int multi_length,
+                                                            WCHAR* wide, int wide_length);
 PELLORA_WIN32_IMPORT DWORD PELLORA_WINAPI FormatMessageW(DWORD flags, const void* source,
                                                          DWORD message_id, DWORD language_id,
                                                          WCHAR* buffer, DWORD size,
@@ -125,7 +133,10 @@ inline constexpr DWORD startf_usestdhandles = 0x00000100;
 inline constexpr DWORD create_no_window = 0x08000000;
 inline constexpr DWORD error_broken_pipe = 109;
 
-// Error messages
+// Text
+inline constexpr UINT cp_utf8 = 65001;
+inline constexpr DWORD wc_err_invalid_chars = 0x00000080;
+inline constexpr DWORD mb_err_invalid_chars = 0x00000008;
 inline constexpr DWORD format_message_ignore_inserts = 0x00000200;
 inline constexpr DWORD format_message_from_system = 0x00001000;
 

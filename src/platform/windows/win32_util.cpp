@@ -1,8 +1,44 @@
 #include "platform/windows/win32_util.hpp"
 
 #include <array>
+#include <limits>
 
 namespace pellora::platform::windows {
+
+std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode) {
+    if (text.empty()) return std::string();
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    const win32::DWORD flags = mode == InvalidUtf16::reject ? win32::wc_err_invalid_chars : 0;
+    const int length = static_cast<int>(text.size());
+    const int needed = win32::WideCharToMultiByte(win32::cp_utf8, flags, text.data(), length,
+                                                  nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    if (win32::WideCharToMultiByte(win32::cp_utf8, flags, text.data(), length, out.data(), needed,
+                                   nullptr, nullptr) != needed) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::wstring> to_wide(std::string_view text) {
+    if (text.empty()) return std::wstring();
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    const int length = static_cast<int>(text.size());
+    const int needed = win32::MultiByteToWideChar(win32::cp_utf8, win32::mb_err_invalid_chars,
+                                                  text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::wstring out(static_cast<std::size_t>(needed), L'\0');
+    if (win32::MultiByteToWideChar(win32::cp_utf8, win32::mb_err_invalid_chars, text.data(), length,
+                                   out.data(), needed) != needed) {
+        return std::nullopt;
+    }
+    return out;
+}
 
 std::string error_text(win32::DWORD code) {
     std::array<wchar_t, 512> buffer{};

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/windows/utf16.hpp"
 #include "platform/windows/win32_api.hpp"
 
 namespace pellora::platform::windows {
@@ -41,13 +40,13 @@ class Handle {
     win32::HANDLE handle_ = nullptr;
 };
 
-inline std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode) {
-    return utf16_to_utf8(text, mode);
-}
+enum class InvalidUtf16 { reject, replace };
 
-inline std::optional<std::wstring> to_wide(std::string_view text) {
-    return utf8_to_utf16<wchar_t>(text);
-}
+// UTF-16 to UTF-8. Unpaired surrogates either fail the conversion or become U+FFFD.
+std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode);
+
+// Strict UTF-8 to UTF-16: malformed input fails.
+std::optional<std::wstring> to_wide(std::string_view text);
 
 // The system's description of an error code, with the code itself.
 std::string error_text(win32::DWORD code);
