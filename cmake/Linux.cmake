@@ -20,6 +20,9 @@ file(GLOB PELLORA_PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(pellora_platform STATIC ${PELLORA_PLATFORM_SOURCES})
 target_link_libraries(pellora_platform PUBLIC pellora_core pellora_ext PkgConfig::GTK
                       PkgConfig::WEBKIT PkgConfig::X11LIBS)
+# The core's open_external calls the browser seam; the core archive comes after
+# this one on link lines, so pull that object in by its anchor.
+target_link_options(pellora_platform INTERFACE "LINKER:--undefined=pellora_link_open_url")
 # The webview shell's own page-bridge scripts.
 file(GLOB PELLORA_PLATFORM_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/linux/*.js")
 foreach(js ${PELLORA_PLATFORM_JS})

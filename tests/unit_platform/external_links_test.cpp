@@ -1,0 +1,112 @@
+// open_external hands only http(s) URLs to the desktop's default browser. The
+// test installs its own "browser": a handler for x-scheme-handler/http(s) in a
+// private XDG tree that records the argument it was started with.
+#include "app/external_links.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pellora::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Set up before anything asks GIO for its directories, which it caches.
+struct TestBrowser {
+    fs::path root = fs::temp_directory_path() / ("pellora-browser-" + std::to_string(::getpid()));
+    fs::path opened = root / "opened.txt";
+
+    TestBrowser() {
+        fs::remove_all(root);
+        fs::create_directories(root / "data" / "applications");
+        fs::create_directories(root / "config");
+        const auto script = root / "browser.sh";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string()
+                              << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        std::ofstream(root / "data" / "applications" / "pellora-test-browser.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << script.string()
+            << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+        std::ofstream(root / "config" / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/http=pellora-test-browser.desktop\n"
+               "x-scheme-handler/https=pellora-test-browser.desktop\n";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root / "config").c_str(), 1);
+    }
+    ~TestBrowser() { fs::remove_all(root); }
+
+    // Waits until `count` URLs were opened.
+    std::string wait_for_lines(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        std::string text;
+        while (std::chrono::steady_clock::now() < deadline) {
+            text = read_file(opened);
+            if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return text;
+    }
+};
+
+TestBrowser browser;
+
+TEST(BrowserUrl, OnlyExactLowerCaseHttpPrefixes) {
+    const struct {
+        const char* url;
+        bool browser;
+    } cases[] = {
+        {"http://example.com", true},
+        {"https://example.com/path?q=1#x", true},
+        {"https://", true},
+        {"http:/", false},
+        {"https:", false},
+        {"HTTPS://example.com", false},
+        {"Http://example.com", false},
+        {"ftp://example.com/file", false},
+        {"file:///etc/passwd", false},
+        {"mailto:someone@example.com", false},
+        {"/relative/path", false},
+        {"", false},
+        {" https://example.com", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_browser_url(c.url), c.browser) << c.url;
+}
+
+TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
+    for (const char* ignored :
+         {"ftp://example.com/file", "file:///etc/hostname", "HTTPS://example.com/", ""}) {
+        const auto outcome = open_external(ignored);
+        EXPECT_TRUE(outcome.success);
+        EXPECT_TRUE(outcome.value.is_null());
+    }
+    // Characters a shell would act on reach the browser as one plain argument.
+    const std::string url = "https://example.com/a%20b/c?q=1&r=$(id);'x'";
+    const auto outcome = open_external(url);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.value.is_null());
+    EXPECT_EQ(browser.wait_for_lines(1), url + "\n");
+    // Anything launched for the ignored URLs would have shown up by now too.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(read_file(browser.opened), url + "\n");
+}
+
+}  // namespace
+}  // namespace pellora::app
