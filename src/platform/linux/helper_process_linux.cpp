@@ -141,7 +141,7 @@ class ChildHandle {
     explicit ChildHandle(pid_t pid) : pid_(pid) {}
     ~ChildHandle() {
         // The output ends just before the process does; give it a moment.
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 80; ++i) {
             int status = 0;
             const pid_t r = ::waitpid(pid_, &status, WNOHANG);
             if (r == pid_ || (r < 0 && errno != EINTR)) return;

@@ -1,0 +1,202 @@
+// The real process start and pipes, with the scripted stand-in helper.
+#include "platform/helper_process.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "flea/flea_events.hpp"
+#include "flea/flea_state.hpp"
+#include "flea/supervisor.hpp"
+#include "platform/process_info.hpp"
+#include "support/fake_shell.hpp"
+
+namespace pellora {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scripted_helper";
+
+std::string read_all(platform::ByteSource& source) {
+    std::string out;
+    std::array<char, 64> block{};
+    for (;;) {
+        std::string error;
+        const auto n = source.read(block, error);
+        if (!n || *n == 0) return out;
+        out.append(block.data(), *n);
+    }
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool wait_for(const std::function<bool()>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pellora-host-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+TEST(SpawnHelper, ArgumentsArriveVerbatimWithoutAShell) {
+    const std::vector<std::string> args = {"%s|\n", "two words", "$HOME", "'q'", "a;b", ""};
+    std::string error;
+    auto p = platform::spawn_helper("/usr/bin/printf", args, error);
+    ASSERT_TRUE(p) << error;
+    p->input.reset();
+    EXPECT_EQ(read_all(*p->output), "two words|\n$HOME|\n'q'|\na;b|\n|\n");
+}
+
+TEST(SpawnHelper, EnvironmentAndWorkingDirectoryAreInherited) {
+    ::setenv("PELLORA_SPAWN_PROBE", "probe value", 1);
+    std::string error;
+    auto p = platform::spawn_helper("/bin/sh", {"-c", "echo \"$PELLORA_SPAWN_PROBE\"; pwd"}, error);
+    ASSERT_TRUE(p) << error;
+    p->input.reset();
+    EXPECT_EQ(read_all(*p->output), "probe value\n" + fs::current_path().string() + "\n");
+}
+
+TEST(SpawnHelper, AMissingProgramIsAnErrorText) {
+    std::string error;
+    auto p = platform::spawn_helper("/nonexistent/pellora", {"--hotkey-helper"}, error);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
+    std::string error;
+    auto p = platform::spawn_helper("/bin/cat", {}, error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_FALSE(p->input->write_all("line one\n"));
+    std::array<char, 64> block{};
+    const auto n = p->output->read(block, error);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(std::string(block.data(), *n), "line one\n");
+    // Without its output pipe cat ends at its next write; ours then find no reader.
+    p->output.reset();
+    std::optional<std::string> failure;
+    ASSERT_TRUE(wait_for([&] {
+        failure = p->input->write_all(std::string(4096, 'x'));
+        return failure.has_value();
+    }));
+    EXPECT_EQ(*failure, "Broken pipe");
+    // Still here: SIGPIPE did not end the test, and it is not left pending.
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
+    TempDir dir;
+    const fs::path pid_file = dir.path() / "pid";
+    std::string error;
+    auto p = platform::spawn_helper(scripted_helper,
+                                    {"--pid-file", pid_file.string(), "--line", "@exit 0"}, error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(read_all(*p->output), "");
+    ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
+    const pid_t pid = std::stoi(slurp(pid_file));
+    p->handles.reset();
+    // Reaped: no zombie entry left for our child.
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
+}
+
+// The flea host end to end over real pipes, with a fake window system.
+TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
+    TempDir dir;
+    const fs::path record = dir.path() / "received";
+    const fs::path pid_file = dir.path() / "pid";
+    const fs::path script = dir.path() / "script";
+    std::ofstream(script)
+        << "@wait {\"t\":\"scan\"}\n"
+        << R"({"t":"scan","id":1,"text":"Roler","confidence":80,"rect":[1,2,3,4],)"
+        << R"("cursor":[1000,500],"fallback":false,"source":"hotkey"})"
+        << "\r\n"
+        << "toggle B 7\n"
+        << "@raw focus C\n";
+    ::setenv("PELLORA_SCRIPTED_RECORD", record.c_str(), 1);
+    ::setenv("PELLORA_SCRIPTED_PID_FILE", pid_file.c_str(), 1);
+    ::setenv("PELLORA_SCRIPTED_SCRIPT", script.c_str(), 1);
+
+    test::FakeShell shell(test::FakeShell::Loop::own_thread);
+    shell.set_monitors({{0, 0, 1920, 1080}}, 0);
+    flea::SupervisorDeps deps;
+    deps.current_executable = [](std::string&) { return std::optional<fs::path>(scripted_helper); };
+    deps.spawn = platform::spawn_helper;
+    flea::FleaSettings settings;
+    settings.enabled = true;
+    const std::vector<std::string> args = {"pellora", "--flea-debug"};
+    shell.run_on_loop([&] { flea::start_flea_host(shell, args, settings, deps); });
+    shell.drain_loop();
+
+    ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
+    const std::string config_line =
+        R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,)"
+        R"("anchor":"cursor","offsetX":18,"offsetY":18})"
+        "\n";
+    ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line; }));
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(shell); }).value.is_null());
+    ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line + "{\"t\":\"scan\"}\n"; }));
+
+    ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("hotkey:chord").empty(); }));
+    EXPECT_EQ(shell.events_named("flea:scan").size(), 1u);
+    EXPECT_EQ(shell.events_named("flea:scan")[0].target, "flea-overlay");
+    ASSERT_TRUE(shell.window("flea-overlay"));
+    EXPECT_TRUE(shell.window("flea-overlay")->visible);
+    EXPECT_EQ(shell.window("flea-overlay")->position, (Point{1036, 536}));
+    EXPECT_TRUE(shell.events_named("flea:error").empty());
+
+    const pid_t pid = std::stoi(slurp(pid_file));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("flea:error").empty(); }));
+    // Give a second report the chance to show up before counting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The bytes after the last LF were a last line, handled before the end.
+    const auto chords = shell.events_named("hotkey:chord");
+    ASSERT_EQ(chords.size(), 2u);
+    EXPECT_EQ(chords[1].payload, R"({"kind":"focus","letter":"C"})");
+    EXPECT_EQ(shell.events().back().event, "flea:error");
+    const auto errors = shell.events_named("flea:error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].payload,
+              R"({"kind":"helperDead","message":"The hotkey helper stopped. Restart Pellora )"
+              R"(to bring it back."})");
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(shell); }).value.is_null());
+    EXPECT_TRUE(wait_for([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
+    EXPECT_EQ(shell.off_loop_operations(), 0);
+    ::unsetenv("PELLORA_SCRIPTED_RECORD");
+    ::unsetenv("PELLORA_SCRIPTED_PID_FILE");
+    ::unsetenv("PELLORA_SCRIPTED_SCRIPT");
+}
+
+}  // namespace
+}  // namespace pellora
