@@ -15,8 +15,7 @@ inline constexpr win32::DWORD ws_ex_noactivate = 0x08000000;   // clicks never a
 inline constexpr win32::DWORD overlay_ex_style =
     ws_ex_layered | ws_ex_transparent | ws_ex_noactivate | ws_ex_toolwindow | ws_ex_topmost;
 
-// An interactive overlay (flea_overlay_set_interactive true) drops ws_ex_transparent
-// and ws_ex_layered's click-through, keeping the rest.
+// While the page asks for clicks only the click-through style is dropped.
 inline constexpr win32::DWORD overlay_interactive_ex_style = overlay_ex_style & ~ws_ex_transparent;
 
 inline constexpr int sw_shownoactivate = 4;  // ShowWindow: show, keep the current focus
