@@ -1,0 +1,206 @@
+#include "flea/overlay.hpp"
+
+#include <gtest/gtest.h>
+
+#include "flea/flea_events.hpp"
+#include "support/fake_shell.hpp"
+
+namespace pellora::flea {
+namespace {
+
+using test::FakeShell;
+
+TEST(OverlayWindowOptions, TheWindowTable) {
+    const auto o = overlay_window_options("http://localhost:3000");
+    EXPECT_EQ(o.label, "flea-overlay");
+    EXPECT_EQ(o.url, "http://localhost:3000/overlay/flea");
+    EXPECT_EQ(overlay_window_options("https://example.test/").url,
+              "https://example.test/overlay/flea");
+    EXPECT_EQ(o.title, "Pellora flea tooltip");
+    EXPECT_EQ(o.width, 380);
+    EXPECT_EQ(o.height, 200);
+    EXPECT_EQ(o.position, (Point{-10000, -10000}));
+    EXPECT_FALSE(o.visible);
+    EXPECT_FALSE(o.decorations);
+    EXPECT_FALSE(o.shadow);
+    EXPECT_TRUE(o.transparent);
+    EXPECT_TRUE(o.always_on_top);
+    EXPECT_TRUE(o.skip_taskbar);
+    EXPECT_FALSE(o.resizable);
+    EXPECT_FALSE(o.minimizable);
+    EXPECT_FALSE(o.maximizable);
+    EXPECT_FALSE(o.closable);
+    EXPECT_FALSE(o.focused);
+    EXPECT_FALSE(o.focusable);
+}
+
+class OverlayTest : public ::testing::Test {
+  protected:
+    // Called from the test thread, which is not the fake's loop thread.
+    OverlayTest() : shell(FakeShell::Loop::own_thread) {}
+    ~OverlayTest() override { EXPECT_EQ(shell.off_loop_operations(), 0); }
+    FakeShell shell;
+};
+
+TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
+    shell.manage(std::make_shared<OverlayOrigin>(OverlayOrigin{"http://127.0.0.1:4321"}));
+    EXPECT_FALSE(ensure_overlay(shell));
+    EXPECT_FALSE(ensure_overlay(shell));
+    const auto w = shell.window(overlay_label);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->options.url, "http://127.0.0.1:4321/overlay/flea");
+    EXPECT_TRUE(w->click_through);
+    EXPECT_FALSE(w->visible);
+    const auto ops = shell.operations();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "create_window flea-overlay"), 1);
+}
+
+TEST_F(OverlayTest, ClickThroughFailureIsReturnedButTheWindowStays) {
+    shell.set_failure("set_click_through", "no input shape");
+    EXPECT_EQ(ensure_overlay(shell), app::Status("no input shape"));
+    shell.set_failure("set_click_through", std::nullopt);
+    EXPECT_FALSE(ensure_overlay(shell));  // found, not built again
+    EXPECT_TRUE(shell.window(overlay_label));
+}
+
+TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
+    const char* steps[] = {"create_window", "set_click_through",  "inner_size_physical",
+                           "move_physical", "show_without_focus", "set_always_on_top"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        FakeShell fresh(FakeShell::Loop::own_thread);
+        fresh.set_failure(step, std::string("failed: ") + step);
+        const auto error = show_overlay_for_scan(fresh, {10, 10}, FleaSettings{});
+        ASSERT_TRUE(error);
+        if (std::string(step) == "inner_size_physical") {
+            EXPECT_EQ(*error, "cannot read the overlay's size");
+        } else {
+            EXPECT_EQ(*error, std::string("failed: ") + step);
+        }
+        const auto ops = fresh.operations();
+        const bool shown = std::count(ops.begin(), ops.end(), "show_without_focus flea-overlay");
+        EXPECT_EQ(shown, std::string(step) == "show_without_focus" ||
+                             std::string(step) == "set_always_on_top");
+    }
+}
+
+TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
+    struct Case {
+        const char* name;
+        std::vector<Rect> monitors;
+        std::optional<std::size_t> primary;
+        Point cursor;
+        Point expected;
+    };
+    const std::vector<Case> cases = {
+        // 380x200 logical at scale 2 is 760x400 physical: the flips use that.
+        {"containing monitor", {{0, 0, 3840, 2160}}, 0, {3200, 1800}, {2422, 1382}},
+        {"left of the primary",
+         {{0, 0, 3840, 2160}, {-1920, 0, 1920, 1080}},
+         0,
+         {-1000, 100},
+         {-964, 136}},
+        {"outside every monitor: the primary", {{0, 0, 3840, 2160}}, 0, {5000, 100}, {3072, 136}},
+        {"no monitor at all", {}, std::nullopt, {5000, 100}, {5036, 136}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeShell hidpi(FakeShell::Loop::own_thread, 2);
+        hidpi.set_monitors(c.monitors, c.primary);
+        ASSERT_FALSE(show_overlay_for_scan(hidpi, c.cursor, FleaSettings{}));
+        const auto w = hidpi.window(overlay_label);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->position, c.expected);
+        EXPECT_TRUE(w->visible);
+        EXPECT_TRUE(w->always_on_top);
+    }
+}
+
+TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
+    EXPECT_TRUE(flea_overlay_hide(shell).value.is_null());
+    shell.drain_loop();
+    EXPECT_EQ(shell.events(),
+              (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
+
+    ASSERT_FALSE(show_overlay_for_scan(shell, {10, 10}, FleaSettings{}));
+    ASSERT_TRUE(shell.window(overlay_label)->visible);
+    hide_overlay(shell);
+    shell.drain_loop();
+    const auto w = shell.window(overlay_label);
+    EXPECT_FALSE(w->visible);
+    EXPECT_TRUE(w->click_through);
+    EXPECT_EQ(shell.events().size(), 2u);
+}
+
+TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
+    ASSERT_FALSE(show_overlay_for_scan(shell, {500, 500}, FleaSettings{}));
+    ASSERT_TRUE(flea_overlay_set_interactive(shell, true).success);
+    destroy_overlay(shell);
+    EXPECT_FALSE(shell.window(overlay_label));
+    destroy_overlay(shell);  // nothing to destroy: no failure
+    ASSERT_FALSE(ensure_overlay(shell));
+    const auto w = shell.window(overlay_label);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->visible);
+    EXPECT_TRUE(w->click_through);
+    EXPECT_EQ(w->position, (Point{-10000, -10000}));
+}
+
+TEST_F(OverlayTest, ResizeTable) {
+    struct Case {
+        std::uint32_t width, height;
+        app::Size expected;
+    };
+    const Case cases[] = {{50, 5000, {120, 1200}},
+                          {300, 200, {300, 200}},
+                          {0, 0, {120, 60}},
+                          {1200, 60, {1200, 60}},
+                          {4294967295u, 4294967295u, {1200, 1200}}};
+    ASSERT_FALSE(ensure_overlay(shell));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const auto out = flea_overlay_resize(shell, "flea-overlay", c.width, c.height);
+        EXPECT_TRUE(out.success);
+        EXPECT_TRUE(out.value.is_null());
+        EXPECT_EQ(shell.window(overlay_label)->logical_size, c.expected);
+    }
+    // Resizing does not move the window.
+    EXPECT_EQ(shell.window(overlay_label)->position, (Point{-10000, -10000}));
+}
+
+TEST_F(OverlayTest, ResizeByAnotherWindowOrWithoutOverlay) {
+    const auto absent = flea_overlay_resize(shell, "main", 300, 200);
+    EXPECT_TRUE(absent.success);
+    EXPECT_TRUE(absent.value.is_null());
+    EXPECT_FALSE(shell.window(overlay_label));
+
+    ASSERT_FALSE(ensure_overlay(shell));
+    const auto refused = flea_overlay_resize(shell, "main", 300, 200);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.error, "only the overlay may resize itself");
+    EXPECT_EQ(shell.window(overlay_label)->logical_size, (app::Size{380, 200}));
+
+    shell.set_failure("set_inner_size_logical", "window gone");
+    const auto failed = flea_overlay_resize(shell, "flea-overlay", 300, 200);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.error, "window gone");
+}
+
+TEST_F(OverlayTest, SetInteractive) {
+    EXPECT_TRUE(flea_overlay_set_interactive(shell, true).value.is_null());
+    EXPECT_FALSE(shell.window(overlay_label));
+
+    ASSERT_FALSE(ensure_overlay(shell));
+    ASSERT_TRUE(flea_overlay_set_interactive(shell, true).success);
+    EXPECT_FALSE(shell.window(overlay_label)->click_through);
+    ASSERT_TRUE(flea_overlay_set_interactive(shell, false).success);
+    EXPECT_TRUE(shell.window(overlay_label)->click_through);
+
+    shell.set_failure("set_click_through", "no input shape");
+    const auto failed = flea_overlay_set_interactive(shell, true);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.error, "no input shape");
+}
+
+}  // namespace
+}  // namespace pellora::flea
