@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build directory, checks its name and
+# contents, installs it with apt, runs the installed executable in both roles and
+# removes it again, leaving the machine's package set as it was.
+#   deb_test.sh BUILD_DIR
+# Exit status 77 means skipped (not root, or a pellora package is already installed).
+set -euo pipefail
+
+build_dir=$(cd "${1:?usage: deb_test.sh BUILD_DIR}" && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+deb="pellora_${version}_amd64.deb"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+installed=
+cleanup() {
+    local status=$?
+    if [ -n "$installed" ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1 ||
+            { cat "$work/remove.log" >&2; status=1; }
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+
+# --- build the package and look inside -------------------------------------------
+[ "$version" = "0.5.1" ] || fail "project version is '$version', expected 0.5.1"
+rm -f "$build_dir/$deb"
+(cd "$build_dir" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+[ -f "$build_dir/$deb" ] || { cat "$work/cpack.log" >&2; fail "cpack did not produce $deb"; }
+
+field() { dpkg-deb -f "$build_dir/$deb" "$1"; }
+[ "$(field Package)" = pellora ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Description | head -n1)" = "Pellora desktop shell" ] || fail "Description is '$(field Description | head -n1)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Section)" ] || fail "no Section"
+depends=$(field Depends)
+for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libx11-6 libxtst6 libxext6 libtesseract5 libcurl4 libsodium23 libc6; do
+    [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+# Exactly the executable, the desktop entry and the icon, plus their directories.
+files=$(dpkg-deb -c "$build_dir/$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+expected=$(printf '%s\n' ./usr/bin/pellora ./usr/share/applications/pellora.desktop \
+    ./usr/share/icons/hicolor/32x32/apps/pellora.png | sort)
+[ "$files" = "$expected" ] || fail "package files differ:"$'\n'"$files"$'\n'"expected:"$'\n'"$expected"
+
+dpkg-deb -x "$build_dir/$deb" "$work/root"
+entry="$work/root/usr/share/applications/pellora.desktop"
+for line in "[Desktop Entry]" "Type=Application" "Name=Pellora" "Exec=pellora" "Icon=pellora" \
+    "Categories=Game;Utility;"; do
+    grep -qxF "$line" "$entry" || fail "desktop entry lacks '$line'"
+done
+icon="$work/root/usr/share/icons/hicolor/32x32/apps/pellora.png"
+[ "$(identify -format '%m %w %h' "$icon")" = "PNG 32 32" ] || fail "icon is not a 32x32 PNG"
+# The icon is the executable's window icon, pixel for pixel (identify's RGBA is R,G,B,A).
+convert "$icon" -depth 8 "rgba:$work/icon.rgba"
+cmp -s "$work/icon.rgba" "$(dirname "$0")/../../src/app/icon.rgba" || fail "icon pixels differ from src/app/icon.rgba"
+[ -x "$work/root/usr/bin/pellora" ] || fail "/usr/bin/pellora is not executable"
+
+# --- install it for real ---------------------------------------------------------
+[ "$(id -u)" -eq 0 ] || skip "installing the package needs root; the package itself was checked"
+if dpkg-query -W -f='${Status}' pellora 2>/dev/null | grep -q "ok installed"; then
+    skip "a pellora package is already installed on this machine; not replacing it"
+fi
+dpkg-query -W -f='${Package} ${Status}\n' | sort >"$work/before"
+installed=yes
+# Recommends stay out so that removing the package restores the machine exactly.
+(cd "$build_dir" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb") \
+    >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install ./$deb failed"; }
+dpkg-query -W -f='${Status}' pellora | grep -q "install ok installed" || fail "pellora is not installed after apt"
+[ -x /usr/bin/pellora ] || fail "/usr/bin/pellora missing after install"
+
+# Without a display the shell cannot start: one fatal report and a non-zero status.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" timeout 60 /usr/bin/pellora \
+    >"$work/shell.out" 2>"$work/shell.err"
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "pellora without a display exited with status 0"
+[ "$status" -ne 124 ] || fail "pellora without a display did not end within 60 s"
+grep -q '^error while running the pellora desktop shell: .' "$work/shell.err" ||
+    { cat "$work/shell.err" >&2; fail "no fatal report on standard error"; }
+
+# The installed helper on a private X server: ready, a scan without language data, end of input.
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+for _ in $(seq 200); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended at start"; }
+    sleep 0.1
+done
+display=$(head -n1 "$work/display")
+[ -n "$display" ] || fail "Xvfb reported no display number"
+
+coproc HELPER { DISPLAY=":$display" exec /usr/bin/pellora --hotkey-helper 2>"$work/helper.err"; }
+helper_pid=$HELPER_PID
+helper_in=${HELPER[1]}
+helper_out=${HELPER[0]}
+expect_line() {
+    local line=
+    IFS= read -r -t 20 line <&"$helper_out" || true
+    [ "$line" = "$1" ] || { cat "$work/helper.err" >&2; fail "helper said '$line', expected '$1'"; }
+}
+expect_line '{"t":"ready","ocr":true}'
+printf '%s\n' '{"t":"scan"}' >&"$helper_in"
+expect_line '{"t":"scanFailed","id":1,"reason":"ocrUnavailable"}'
+exec {helper_in}>&-
+status=
+for _ in $(seq 200); do
+    if ! kill -0 "$helper_pid" 2>/dev/null; then
+        set +e
+        wait "$helper_pid"
+        status=$?
+        set -e
+        break
+    fi
+    sleep 0.1
+done
+if [ -z "$status" ]; then
+    kill "$helper_pid" 2>/dev/null || true
+    fail "the helper did not end within 20 s of its input closing"
+fi
+[ "$status" -eq 0 ] || fail "the helper ended with status $status"
+
+# --- remove it and compare the package set ---------------------------------------
+installed=
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1 ||
+    { cat "$work/remove.log" >&2; fail "apt-get remove pellora failed"; }
+[ ! -e /usr/bin/pellora ] || fail "/usr/bin/pellora still there after removal"
+dpkg-query -W -f='${Package} ${Status}\n' | sort >"$work/after"
+diff -u "$work/before" "$work/after" || fail "the machine's package set changed"
+echo "package test passed: $deb"
