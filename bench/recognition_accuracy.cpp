@@ -1,0 +1,82 @@
+// Accuracy of tooltip recognition: every item name of the test list, bold and
+// regular, 12-16 px, drawn as the fixture game's tooltip on a private X server
+// and read through the real pipeline (X11 grab, detection, preprocessing,
+// Tesseract). Prints the detection rate and the exact-read rate.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "ext/tesseract_engine.hpp"
+#include "flea/capture.hpp"
+#include "flea/detect.hpp"
+#include "flea/scan_worker.hpp"
+#include "platform/helper_platform.hpp"
+#include "recognition_support.hpp"
+
+namespace pb = pellora::bench;
+namespace flea = pellora::flea;
+
+int main() {
+    pb::Xvfb xvfb;
+    auto game = pb::start_game();
+    auto screen = pellora::platform::make_screen();
+    Display* display = XOpenDisplay(nullptr);
+    flea::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
+    worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
+
+    const auto names = pb::item_names();
+    int total = 0, detected = 0, exact = 0, exact_detected = 0, narrow = 0;
+    std::vector<std::string> misses;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (const char* weight : {"bold", "regular"}) {
+            const int px = 12 + static_cast<int>((i + (weight[0] == 'r' ? 2 : 0)) % 5);
+            const int x = 80 + static_cast<int>((i * 53) % 640);
+            const int y = 120 + static_cast<int>((i * 97) % 760);
+            game->write_line("tooltip " + std::to_string(px) + " " + weight + " " +
+                             std::to_string(x) + " " + std::to_string(y) + " " + names[i]);
+            std::istringstream tip(game->expect("tooltip"));
+            std::string word;
+            int tx, ty, tw, th;
+            tip >> word >> tx >> ty >> tw >> th;
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+
+            ++total;
+            if (tw < 120) ++narrow;
+            const auto frame = flea::capture_region(*screen, {x, y});
+            const auto region = flea::detect_tooltip(*frame, x - frame->left, y - frame->top);
+            const bool box_ok = region.found && region.x + frame->left == tx &&
+                                region.y + frame->top == ty && region.width == tw &&
+                                region.height == th + 1;
+            detected += box_ok;
+
+            const auto msg = worker.handle(pellora::helper::ScanRequest{});
+            std::string text = "(no text)";
+            if (const auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+            const bool ok = text == names[i];
+            exact += ok;
+            exact_detected += ok && box_ok;
+            if (!ok && misses.size() < 25) {
+                misses.push_back(std::string(box_ok ? "box  " : "strip") + " " + weight + " " +
+                                 std::to_string(px) + "px \"" + names[i] + "\" -> \"" + text +
+                                 "\"");
+            }
+        }
+    }
+    std::printf("Recognition accuracy: %zu names x bold/regular, 12-16 px = %d tooltips\n",
+                names.size(), total);
+    std::printf("  detection rate (box found, exactly the panel): %d/%d = %.1f%%\n", detected,
+                total, 100.0 * detected / total);
+    std::printf("    tooltips narrower than the 120-px minimum:    %d\n", narrow);
+    std::printf("  exact-read rate (all tooltips):                %d/%d = %.1f%%\n", exact, total,
+                100.0 * exact / total);
+    std::printf("  exact-read rate (detected boxes):              %d/%d = %.1f%%\n", exact_detected,
+                detected, detected ? 100.0 * exact_detected / detected : 0.0);
+    std::printf("  first misreads:\n");
+    for (const auto& m : misses) std::printf("    %s\n", m.c_str());
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,128 @@
+// Speed of tooltip recognition on this machine, on a private X server with the
+// fixture game: capture, detection, preprocessing, and whole scans inside the
+// scan worker with OpenMP limited to one thread and left at its default.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "ext/tesseract_engine.hpp"
+#include "flea/capture.hpp"
+#include "flea/detect.hpp"
+#include "flea/preprocess.hpp"
+#include "flea/scan_worker.hpp"
+#include "platform/helper_platform.hpp"
+#include "recognition_support.hpp"
+
+namespace pb = pellora::bench;
+namespace flea = pellora::flea;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Figures {
+    double median_ms, p90_ms;
+};
+
+Figures time_runs(int runs, const std::function<void()>& body) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        body();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
+}
+
+void report(const char* what, int runs, Figures f, const char* goal) {
+    std::printf("%-58s median %8.3f ms  p90 %8.3f ms  (%d runs; goal %s)\n", what, f.median_ms,
+                f.p90_ms, runs, goal);
+}
+
+void move_pointer(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// Scans in a thread of its own: the OpenMP limit is per thread.
+void whole_scans(pellora::platform::Screen& screen, pellora::ext::OcrThreads threads,
+                 const char* label, const std::string& expected) {
+    std::thread([&] {
+        flea::ScanWorker worker({&screen, pellora::ext::make_tesseract_factory(threads), {}});
+        worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
+        std::string text;
+        for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
+        const int runs = 40;
+        const auto f = time_runs(runs, [&] {
+            auto msg = worker.handle(pellora::helper::ScanRequest{});
+            const std::string line = pellora::protocol::encode_helper_msg(*msg);
+            if (auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
+        });
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        report(label, runs, f, "<= 25 ms");
+        if (text != expected)
+            std::printf("    read \"%s\", expected \"%s\"\n", text.c_str(), expected.c_str());
+    }).join();
+}
+
+}  // namespace
+
+int main() {
+    pb::Xvfb xvfb;
+    auto game = pb::start_game();
+    auto screen = pellora::platform::make_screen();
+    std::printf("Recognition timings (2-core machine, Xvfb 1280x1024x24, fixture game)\n");
+
+    const pellora::Rect full{100, 80, 1040, 840};
+    report("capture 1040x840 (MIT-SHM, XGetImage fallback)", 300,
+           time_runs(300, [&] { screen->grab(full); }), "<= 3 ms");
+
+    auto grid = screen->grab(full);
+    report("detection, nothing to find (game grid, no tooltip)", 300,
+           time_runs(300, [&] { flea::detect_tooltip(*grid, 520, 420); }), "<= 3 ms");
+    // Worst case: every other row a bright line broken every 119 px, so every
+    // pixel of the row band is tested and no run ever reaches 120.
+    flea::ScreenFrame dense = *grid;
+    for (std::uint32_t y = 0; y < dense.height; ++y) {
+        for (std::uint32_t x = 0; x < dense.width; ++x) {
+            const std::uint8_t v = (y % 2 == 0 && x % 120 != 119) ? 200 : 10;
+            std::fill_n(dense.pixels.begin() + (std::size_t{y} * dense.width + x) * 4, 3, v);
+        }
+    }
+    report("detection, nothing to find (edge pixels everywhere)", 300,
+           time_runs(300, [&] { flea::detect_tooltip(dense, 520, 420); }), "<= 3 ms");
+
+    const std::string name = "Salewa first aid kit";
+    const int cx = 500, cy = 500;
+    game->write_line("tooltip 14 bold " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+                     name);
+    game->expect("tooltip");
+    move_pointer(cx, cy);
+    auto with_tip = flea::capture_region(*screen, {cx, cy});
+    const int px = cx - with_tip->left, py = cy - with_tip->top;
+    const auto region = flea::detect_tooltip(*with_tip, px, py);
+    report("detection, tooltip at the cursor", 1000,
+           time_runs(1000, [&] { flea::detect_tooltip(*with_tip, px, py); }), "<= 0.5 ms");
+    std::printf("    found %d, box %dx%d\n", region.found, region.width, region.height);
+
+    report("preprocessing 900x700", 50,
+           time_runs(50,
+                     [&] {
+                         flea::prepare_ocr_image(*grid, {70, 70, 900, 700, true});
+                     }),
+           "<= 20 ms");
+
+    whole_scans(*screen, pellora::ext::OcrThreads::one,
+                "whole scan, one-line name, OpenMP 1 thread", name);
+    whole_scans(*screen, pellora::ext::OcrThreads::library,
+                "whole scan, one-line name, OpenMP default threads", name);
+    return 0;
+}

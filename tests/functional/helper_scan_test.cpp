@@ -1,0 +1,208 @@
+// The real helper reading item names from the fixture game's tooltips, on a
+// private X server, through the whole capture-to-OCR pipeline.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "helper/protocol.hpp"
+#include "support/child_process.hpp"
+#include "support/xvfb.hpp"
+
+// Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace pellora::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string tessdata_line = R"({"t":"tessdata","dir":"/usr/share/tesseract-ocr/5/tessdata"})"
+                                  "\n";
+const fs::path items_file = PELLORA_SOURCE_DIR "/tests/data/item_names.txt";
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string name;
+};
+
+// "tooltip X Y W H NAME" / "cell I X Y W H NAME" lines of the fixture game.
+Box parse_box(const std::string& line, bool with_index) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (with_index) in >> word;
+    Box b;
+    in >> b.x >> b.y >> b.w >> b.h >> std::ws;
+    std::getline(in, b.name);
+    return b;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+class HelperScanTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { shared_xvfb(); }
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/pellora-helper-scan-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir_ = tmpl;
+        // The game check compares executable names; debug images land next to the helper.
+        fs::copy_file(PELLORA_BINARY_DIR "/tools/fake_game", dir_ / "EscapeFromTarkov.exe");
+        fs::copy_file(PELLORA_BINARY_DIR "/pellora", dir_ / "pellora");
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display_);
+    }
+    void TearDown() override {
+        helper_.reset();
+        game_.reset();
+        if (display_) XCloseDisplay(display_);
+        fs::remove_all(dir_);
+    }
+
+    // Starts the game and waits until it has drawn; returns its item cells by name.
+    std::map<std::string, Box> start_game(std::vector<std::string> options) {
+        std::vector<std::string> argv{(dir_ / "EscapeFromTarkov.exe").string(), "--report"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        game_ = std::make_unique<ChildProcess>(argv);
+        std::map<std::string, Box> cells;
+        while (auto line = game_->read_line(20s)) {
+            if (line->starts_with("cell ")) {
+                Box b = parse_box(*line, true);
+                cells[b.name] = b;
+            }
+            if (line->starts_with("tooltip ")) tooltip_ = parse_box(*line, false);
+            if (*line == "ready") return cells;
+        }
+        ADD_FAILURE() << "the fixture game did not start";
+        return cells;
+    }
+
+    void start_helper(std::vector<std::string> options = {}) {
+        std::vector<std::string> argv{(dir_ / "pellora").string(), "--hotkey-helper"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        helper_ = std::make_unique<ChildProcess>(argv);
+        EXPECT_EQ(helper_->read_line(20s), R"({"t":"ready","ocr":true})");
+    }
+
+    void move_pointer(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // Rests the pointer on an item and waits for the game to draw its tooltip.
+    Box hover(const Box& cell) {
+        move_pointer(cell.x + cell.w / 2, cell.y + cell.h / 2);
+        while (auto line = game_->read_line(20s)) {
+            if (line->starts_with("tooltip ")) return parse_box(*line, false);
+        }
+        ADD_FAILURE() << "no tooltip for " << cell.name;
+        return {};
+    }
+
+    protocol::HelperMsg scan() {
+        helper_->write("{\"t\":\"scan\"}\n");
+        const auto line = helper_->read_line(30s);
+        EXPECT_TRUE(line) << "no answer to a scan";
+        std::string error;
+        auto msg = protocol::decode_helper_msg(line.value_or(""), &error);
+        EXPECT_TRUE(msg) << error << ": " << line.value_or("");
+        return msg.value_or(protocol::HelperMsg{protocol::Cycle{}});
+    }
+
+    fs::path dir_;
+    Display* display_ = nullptr;
+    std::unique_ptr<ChildProcess> game_;
+    std::unique_ptr<ChildProcess> helper_;
+    std::optional<Box> tooltip_;
+};
+
+TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
+    auto cells = start_game({"--items", items_file.string()});
+    start_helper({"--flea-debug"});
+
+    // Before any language data nothing is captured, and the id is used up.
+    EXPECT_EQ(scan(), protocol::HelperMsg(
+                          protocol::ScanFailed{1, protocol::ScanFailReason::ocr_unavailable}));
+    EXPECT_FALSE(fs::exists(dir_ / "flea-1-raw.bmp"));
+
+    helper_->write(tessdata_line);
+    std::uint64_t id = 1;
+    for (const std::string name :
+         {"Salewa first aid kit", "Mosin-Nagant M91/30 7.62x54R bolt-action rifle",
+          "Can of beef stew (Large)"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cells.count(name));
+        const Box& cell = cells[name];
+        const Box tip = hover(cell);
+        const auto msg = scan();
+        ++id;
+        ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
+        const auto& r = std::get<protocol::ScanResult>(msg);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(trimmed(r.text), name);
+        EXPECT_FALSE(r.fallback);
+        // The panel, plus the row under it where the downward walk stops.
+        EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{tip.x, tip.y, tip.w, tip.h + 1}));
+        EXPECT_EQ(r.cursor,
+                  (std::array<std::int32_t, 2>{cell.x + cell.w / 2, cell.y + cell.h / 2}));
+        EXPECT_EQ(r.source, protocol::ScanSource::hotkey);
+
+        // Debug images of this scan, named by its id: the grey box and the OCR image.
+        const auto stem = dir_ / ("flea-" + std::to_string(id));
+        for (const auto& [suffix, w, h] :
+             {std::tuple{"-raw.bmp", tip.w, tip.h + 1},
+              std::tuple{"-ocr.bmp", 3 * tip.w + 16, 3 * (tip.h + 1) + 16}}) {
+            std::ifstream in(stem.string() + suffix, std::ios::binary);
+            ASSERT_TRUE(in) << stem.string() + suffix;
+            std::vector<unsigned char> head(26);
+            in.read(reinterpret_cast<char*>(head.data()), 26);
+            EXPECT_EQ(head[0], 'B');
+            EXPECT_EQ(head[18] | head[19] << 8, w);
+            EXPECT_EQ(head[22] | head[23] << 8, h);
+        }
+    }
+}
+
+TEST_F(HelperScanTest, FallbackStripReadsTextBesideThePointer) {
+    // A name too short for a detectable panel, on the game's plain dark ground.
+    const fs::path few = dir_ / "few.txt";
+    std::ofstream(few) << "M4A1\nBolts\n";
+    start_game(
+        {"--items", few.string(), "--always-tooltip", "--item", "Bolts", "--at", "600", "560"});
+    ASSERT_TRUE(tooltip_);
+    ASSERT_LT(tooltip_->w, 120);
+    start_helper();
+    helper_->write(tessdata_line);
+    // The strip (8 right of and 36 above the pointer, 420 x 28) covers the name's line.
+    const int cx = tooltip_->x - 11;
+    const int cy = tooltip_->y + 43;
+    move_pointer(cx, cy);
+    const auto msg = scan();
+    ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
+    const auto& r = std::get<protocol::ScanResult>(msg);
+    EXPECT_TRUE(r.fallback);
+    EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{cx + 8, cy - 36, 420, 28}));
+    EXPECT_EQ(trimmed(r.text), "Bolts");
+}
+
+TEST_F(HelperScanTest, AllBlackScreenIsReportedAsBlack) {
+    start_game({"--black"});
+    start_helper();
+    helper_->write(tessdata_line);
+    move_pointer(640, 500);
+    EXPECT_EQ(scan(),
+              protocol::HelperMsg(protocol::ScanFailed{1, protocol::ScanFailReason::black}));
+}
+
+}  // namespace
+}  // namespace pellora::test

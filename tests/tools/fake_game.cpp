@@ -1,0 +1,353 @@
+// A stand-in for the game, for tests and demos under Xvfb: a full-screen window
+// with a dark inventory grid of items, and the game's item tooltip (a dark
+// panel under a thin bright top line, the item's name in a light bold font)
+// beside the pointer while it rests on an item. Tests run it as a copy named
+// EscapeFromTarkov.exe; nothing here depends on the program's own name.
+//
+// Options:
+//   --items FILE       item names, one per line ('#' lines and blanks skipped);
+//                      without it a few built-in names are used
+//   --size W H         window size (default: the whole screen), placed at 0,0
+//   --cell N           grid cell size in pixels (default 64)
+//   --font-px N        tooltip name size in pixels (default 14)
+//   --regular          regular instead of bold weight for the name
+//   --always-tooltip   show the tooltip all the time, not only on hover
+//   --item NAME        the name shown with --always-tooltip (default: first item)
+//   --at X Y           pointer position the always-shown tooltip is placed for
+//   --black            paint everything black (what exclusive fullscreen grabs give)
+//   --no-focus         do not take the input focus when mapped
+//   --report           print on stdout, one line each, flushed:
+//                        "cell INDEX X Y W H NAME" for every item cell, then
+//                        "tooltip X Y W H NAME" each time a tooltip is drawn (its
+//                        panel, in window pixels; the first one, with
+//                        --always-tooltip, before "ready"), and "ready" once the
+//                        window is drawn
+//   --commands         read commands on stdin, one per line (implies --report):
+//                        "tooltip PX bold|regular X Y NAME" draws NAME's tooltip
+//                        for a pointer at X,Y; "hide" removes it; "black" / "grid"
+//                        switch the background. Each answers with one line
+//                        ("tooltip ..." or "done"). End of input ends the program.
+// The tooltip's panel starts 1 px right of and 13 px above the pointer, and is
+// moved left/up when it would leave the window.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string items_file;
+    int width = 0, height = 0, cell = 64, font_px = 14;
+    bool bold = true, always = false, black = false, focus = true, report = false, commands = false;
+    std::string item;
+    int at_x = 400, at_y = 300;
+};
+
+struct Cell {
+    int x, y, w, h;
+    std::string name;
+};
+
+struct Tooltip {
+    int px, py, font_px;
+    bool bold;
+    std::string name;
+};
+
+[[noreturn]] void usage(const char* why) {
+    std::fprintf(stderr, "fake_game: %s (see the options at the top of fake_game.cpp)\n", why);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    auto need = [&](int& i, int n) {
+        if (i + n >= argc) usage("missing option value");
+        i += n;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--items")
+            need(i, 1), o.items_file = argv[i];
+        else if (a == "--size")
+            need(i, 2), o.width = std::atoi(argv[i - 1]), o.height = std::atoi(argv[i]);
+        else if (a == "--cell")
+            need(i, 1), o.cell = std::max(16, std::atoi(argv[i]));
+        else if (a == "--font-px")
+            need(i, 1), o.font_px = std::atoi(argv[i]);
+        else if (a == "--regular")
+            o.bold = false;
+        else if (a == "--always-tooltip")
+            o.always = true;
+        else if (a == "--item")
+            need(i, 1), o.item = argv[i];
+        else if (a == "--at")
+            need(i, 2), o.at_x = std::atoi(argv[i - 1]), o.at_y = std::atoi(argv[i]);
+        else if (a == "--black")
+            o.black = true;
+        else if (a == "--no-focus")
+            o.focus = false;
+        else if (a == "--report")
+            o.report = true;
+        else if (a == "--commands")
+            o.commands = o.report = true;
+        else
+            usage(("unknown option " + a).c_str());
+    }
+    return o;
+}
+
+std::vector<std::string> load_names(const std::string& file) {
+    if (file.empty())
+        return {"M4A1", "Salewa first aid kit", "5.45x39mm PS gs", "Bolts", "Gas analyzer"};
+    std::ifstream in(file);
+    if (!in) usage(("cannot read " + file).c_str());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    if (names.empty()) usage("the item list is empty");
+    return names;
+}
+
+class Game {
+  public:
+    Game(Options o, std::vector<std::string> names) : opt_(std::move(o)), names_(std::move(names)) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) usage("cannot open the display");
+        const int screen = DefaultScreen(display_);
+        if (opt_.width <= 0) opt_.width = DisplayWidth(display_, screen);
+        if (opt_.height <= 0) opt_.height = DisplayHeight(display_, screen);
+        if (opt_.always)
+            tooltip_ = Tooltip{opt_.at_x, opt_.at_y, opt_.font_px, opt_.bold,
+                               opt_.item.empty() ? names_[0] : opt_.item};
+        layout();
+        create_window();
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, opt_.width, opt_.height);
+    }
+    ~Game() {
+        cairo_surface_destroy(surface_);
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+
+    int run() {
+        const int xfd = ConnectionNumber(display_);
+        bool drawn = false;
+        for (;;) {
+            bool dirty = false;
+            while (XPending(display_)) {
+                XEvent ev;
+                XNextEvent(display_, &ev);
+                if (ev.type == Expose && ev.xexpose.count == 0) dirty = true;
+                if (ev.type == MapNotify && opt_.focus)
+                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                if (ev.type == MotionNotify && !opt_.always && !opt_.commands)
+                    dirty |= hover(ev.xmotion.x, ev.xmotion.y);
+            }
+            if (dirty) {
+                if (!drawn && opt_.report) {
+                    for (std::size_t i = 0; i < cells_.size(); ++i) {
+                        const Cell& c = cells_[i];
+                        std::printf("cell %zu %d %d %d %d %s\n", i, c.x, c.y, c.w, c.h,
+                                    c.name.c_str());
+                    }
+                }
+                draw();
+                if (!drawn && opt_.report) say("ready");
+                drawn = true;
+            }
+            pollfd fds[2] = {{xfd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            const int n = opt_.commands && drawn ? 2 : 1;
+            if (::poll(fds, n, -1) < 0) continue;
+            if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP)) && !command()) return 0;
+        }
+    }
+
+  private:
+    void layout() {
+        const int cols = std::max(1, (opt_.width - 80) / opt_.cell);
+        const int rows = std::max(1, (opt_.height - 80) / opt_.cell);
+        for (int i = 0; i < cols * rows && i < static_cast<int>(names_.size()); ++i) {
+            cells_.push_back({40 + (i % cols) * opt_.cell, 40 + (i / cols) * opt_.cell, opt_.cell,
+                              opt_.cell, names_[i]});
+        }
+    }
+
+    void create_window() {
+        XSetWindowAttributes attrs{};
+        attrs.event_mask = ExposureMask | PointerMotionMask | StructureNotifyMask;
+        attrs.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, opt_.width,
+                                opt_.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWEventMask | CWBackPixel, &attrs);
+        XStoreName(display_, window_, "EscapeFromTarkov");
+        XClassHint hint{const_cast<char*>("EscapeFromTarkov.exe"),
+                        const_cast<char*>("EscapeFromTarkov")};
+        XSetClassHint(display_, window_, &hint);
+        const long pid = getpid();
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        XMapRaised(display_, window_);
+    }
+
+    // The item under the pointer gets its tooltip; anywhere else there is none.
+    bool hover(int x, int y) {
+        const auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) {
+            return x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        });
+        std::optional<Tooltip> next;
+        if (it != cells_.end()) next = Tooltip{x, y, opt_.font_px, opt_.bold, it->name};
+        const bool changed = next.has_value() != tooltip_.has_value() ||
+                             (next && (next->px != tooltip_->px || next->py != tooltip_->py));
+        tooltip_ = next;
+        return changed;
+    }
+
+    bool command() {
+        char buf[1024];
+        if (!std::fgets(buf, sizeof buf, stdin)) return false;
+        std::istringstream in(buf);
+        std::string verb;
+        in >> verb;
+        if (verb == "tooltip") {
+            Tooltip t{};
+            std::string weight;
+            in >> t.font_px >> weight >> t.px >> t.py >> std::ws;
+            std::getline(in, t.name);
+            while (!t.name.empty() && (t.name.back() == '\n' || t.name.back() == '\r'))
+                t.name.pop_back();
+            t.bold = weight != "regular";
+            tooltip_ = t;
+        } else if (verb == "hide") {
+            tooltip_.reset();
+        } else if (verb == "black" || verb == "grid") {
+            opt_.black = verb == "black";
+        }
+        draw();
+        if (verb != "tooltip") say("done");
+        return true;
+    }
+
+    void say(const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    static void rgb(cairo_t* cr, int r, int g, int b) {
+        cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
+    }
+
+    void draw() {
+        cairo_t* cr = cairo_create(surface_);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        if (!opt_.black) {
+            draw_grid(cr);
+            if (tooltip_) draw_tooltip(cr, *tooltip_);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+        put_image();
+    }
+
+    // Cells a little lighter than the panel threshold, with lighter grid lines and
+    // flat item icons, like the game's stash.
+    void draw_grid(cairo_t* cr) {
+        rgb(cr, 26, 28, 27);
+        cairo_paint(cr);
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const Cell& c = cells_[i];
+            rgb(cr, 96, 98, 94);
+            cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+            cairo_fill(cr);
+            rgb(cr, 62, 64, 60);
+            cairo_rectangle(cr, c.x + 1, c.y + 1, c.w - 2, c.h - 2);
+            cairo_fill(cr);
+            const int shade = 110 + static_cast<int>((i * 37) % 80);
+            rgb(cr, shade, shade - 8, shade - 20);
+            cairo_rectangle(cr, c.x + c.w / 5, c.y + c.h / 4, c.w * 3 / 5, c.h / 2);
+            cairo_fill(cr);
+        }
+    }
+
+    void draw_tooltip(cairo_t* cr, const Tooltip& t) {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_weight(font, t.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(font, t.font_px * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, t.name.c_str(), -1);
+        int tw = 0, th = 0;
+        pango_layout_get_pixel_size(layout, &tw, &th);
+        const int w = tw + 24;
+        const int h = std::max(44, th + 24);
+        const int x = std::clamp(t.px + 1, 0, std::max(0, opt_.width - w));
+        const int y = std::clamp(t.py - 13, 0, std::max(0, opt_.height - h));
+        rgb(cr, 14, 15, 14);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+        rgb(cr, 196, 198, 184);
+        cairo_rectangle(cr, x, y, w, 1);
+        cairo_fill(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        rgb(cr, 226, 224, 210);
+        cairo_move_to(cr, x + 12, y + (h - th) / 2);
+        pango_cairo_show_layout(cr, layout);
+        pango_font_description_free(font);
+        g_object_unref(layout);
+        if (opt_.report) {
+            pending_report_ = "tooltip " + std::to_string(x) + " " + std::to_string(y) + " " +
+                              std::to_string(w) + " " + std::to_string(h) + " " + t.name;
+        }
+    }
+
+    void put_image() {
+        const int screen = DefaultScreen(display_);
+        XImage* image = XCreateImage(
+            display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen), ZPixmap, 0,
+            reinterpret_cast<char*>(cairo_image_surface_get_data(surface_)), opt_.width,
+            opt_.height, 32, cairo_image_surface_get_stride(surface_));
+        XPutImage(display_, window_, DefaultGC(display_, screen), image, 0, 0, 0, 0, opt_.width,
+                  opt_.height);
+        image->data = nullptr;  // the surface owns the pixels
+        XDestroyImage(image);
+        XSync(display_, False);
+        if (!pending_report_.empty()) say(pending_report_);
+        pending_report_.clear();
+    }
+
+    Options opt_;
+    std::vector<std::string> names_;
+    std::vector<Cell> cells_;
+    std::optional<Tooltip> tooltip_;
+    std::string pending_report_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    cairo_surface_t* surface_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt = parse(argc, argv);
+    auto names = load_names(opt.items_file);
+    Game game(std::move(opt), std::move(names));
+    return game.run();
+}
