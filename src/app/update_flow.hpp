@@ -1,0 +1,53 @@
+#pragma once
+// The update check at start-up: check, ask, install, restart; each failure is
+// one "updater: ..." line on standard error and nothing else.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/update_manifest.hpp"
+
+namespace pellora::app {
+
+struct AvailableUpdate {
+    std::string version;
+    std::string current_version;
+    std::string notes;
+    std::string pub_date;
+    UpdatePackage package;
+};
+
+struct CheckOutcome {
+    std::optional<AvailableUpdate> update;  // empty and no error: up to date
+    std::optional<std::string> error;
+};
+
+class Updater {
+  public:
+    virtual ~Updater() = default;
+    virtual CheckOutcome check() = 0;
+    // Downloads, verifies and installs; the failure's text, or empty once installed.
+    virtual std::optional<std::string> download_and_install(const AvailableUpdate& update) = 0;
+    // Ends the application and starts the installed version.
+    virtual void restart() = 0;
+};
+
+struct UpdateFlowDeps {
+    // The updater, or why there is none.
+    std::function<std::variant<std::unique_ptr<Updater>, std::string>()> obtain;
+    // Blocks its thread until answered; true only for Yes.
+    std::function<bool(const std::string& title, const std::string& text)> ask;
+};
+
+inline constexpr std::string_view update_prompt_title = "Pellora update";
+std::string update_prompt_text(std::string_view version);
+
+// One run of the flow on the calling (background) thread. The prompt gets a
+// thread of its own, so this one only waits.
+void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err);
+
+}  // namespace pellora::app

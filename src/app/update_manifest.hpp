@@ -1,0 +1,35 @@
+#pragma once
+// The update manifest served at /updater/latest.json:
+// {"version":"0.6.0","notes":"...","pub_date":"2026-12-01T12:00:00Z",
+//  "platforms":{"linux-x86_64":{"url":"https://...","signature":"<Base64 of a
+//  minisign signature file>"},"windows-x86_64":{...}}}
+// "notes" and "pub_date" may be left out; other keys are ignored.
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/semver.hpp"
+
+namespace pellora::app {
+
+struct UpdatePackage {
+    std::string url;        // http(s)
+    std::string signature;  // Base64 of the minisign signature file
+};
+
+struct UpdateManifest {
+    std::string version;  // as written; a semantic version
+    SemVer parsed;
+    std::string notes;
+    std::string pub_date;
+    std::map<std::string, UpdatePackage, std::less<>> platforms;
+};
+
+// The manifest, or why it cannot be used.
+std::variant<UpdateManifest, std::string> decode_update_manifest(std::string_view text);
+
+// This build's key in "platforms".
+inline constexpr std::string_view update_platform_key = "linux-x86_64";
+
+}  // namespace pellora::app

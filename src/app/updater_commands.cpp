@@ -1,0 +1,90 @@
+#include "app/updater_commands.hpp"
+
+#include <mutex>
+
+namespace pellora::app {
+namespace {
+
+// What the page's earlier calls found, kept between commands.
+struct UpdaterPageState {
+    std::mutex mutex;
+    std::optional<AvailableUpdate> update;
+    std::optional<std::string> package;  // verified
+};
+
+std::shared_ptr<UpdaterPageState> page_state(Shell& shell) {
+    static std::mutex creating;
+    std::lock_guard lock(creating);
+    auto state = shell.state<UpdaterPageState>();
+    if (!state) {
+        state = std::make_shared<UpdaterPageState>();
+        shell.manage(state);
+    }
+    return state;
+}
+
+nlohmann::ordered_json describe(const AvailableUpdate& update) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["version"] = update.version;
+    out["currentVersion"] = update.current_version;
+    out["notes"] = update.notes;
+    out["pubDate"] = update.pub_date;
+    return out;
+}
+
+}  // namespace
+
+CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nlohmann::json&,
+                                   const UpdaterFactory& make) {
+    auto made = make(shell);
+    if (auto* error = std::get_if<std::string>(&made)) return CommandOutcome::fail(*error);
+    ManifestUpdater& updater = *std::get<std::unique_ptr<ManifestUpdater>>(made);
+    auto state = page_state(shell);
+    std::lock_guard lock(state->mutex);
+
+    const auto check = [&]() -> std::optional<std::string> {
+        auto checked = updater.check();
+        if (checked.error) return checked.error;
+        state->update = checked.update;
+        state->package.reset();
+        return std::nullopt;
+    };
+    const auto download = [&]() -> std::optional<std::string> {
+        if (!state->update) {
+            if (auto error = check()) return error;
+            if (!state->update) return std::string("no update available");
+        }
+        auto fetched = updater.download(*state->update);
+        if (!fetched.bytes) return fetched.error;
+        state->package = std::move(fetched.bytes);
+        return std::nullopt;
+    };
+    const auto install = [&]() -> std::optional<std::string> {
+        if (!state->package) return std::string("no update downloaded");
+        if (auto error = updater.install(*state->package)) return error;
+        state->package.reset();
+        state->update.reset();
+        return std::nullopt;
+    };
+
+    std::optional<std::string> error;
+    if (name == "check") {
+        error = check();
+        if (!error) {
+            return CommandOutcome::ok(state->update ? describe(*state->update)
+                                                    : nlohmann::ordered_json(nullptr));
+        }
+    } else if (name == "download") {
+        error = download();
+    } else if (name == "install") {
+        error = install();
+    } else if (name == "download_and_install") {
+        error = download();
+        if (!error) error = install();
+    } else {
+        error = "unknown updater command " + std::string(name);
+    }
+    return error ? CommandOutcome::fail(*error) : CommandOutcome::ok();
+}
+
+}  // namespace pellora::app

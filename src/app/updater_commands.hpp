@@ -1,0 +1,33 @@
+#pragma once
+// The updater's page commands (main window only; the dispatcher checks that):
+//   check                -> null when up to date, else
+//                           {"version","currentVersion","notes","pubDate"}
+//   download             -> null; fetches and verifies the package of the
+//                           update found by the last check (checks first if none)
+//   install              -> null; puts the downloaded package in place; it runs
+//                           from the next start
+//   download_and_install -> both
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell.hpp"
+#include "app/updater.hpp"
+
+namespace pellora::app {
+
+using UpdaterFactory =
+    std::function<std::variant<std::unique_ptr<ManifestUpdater>, std::string>(Shell&)>;
+
+// The page commands over updaters made by `make`.
+CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nlohmann::json& args,
+                                   const UpdaterFactory& make);
+
+// The same with this platform's real updater.
+CommandOutcome updater_command(Shell& shell, std::string_view name, const nlohmann::json& args);
+
+}  // namespace pellora::app

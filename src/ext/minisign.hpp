@@ -1,0 +1,27 @@
+#pragma once
+// minisign signatures checked with libsodium: Ed25519 over the file (legacy
+// "Ed") or over its BLAKE2b-512 hash ("ED"), plus the global signature that
+// binds the trusted comment.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pellora::ext {
+
+// Standard Base64 with padding; nothing else allowed around it.
+std::optional<std::string> base64_decode(std::string_view text);
+std::string base64_encode(std::span<const std::uint8_t> bytes);
+
+// Empty when `public_key_file` is a usable two-line minisign public key.
+std::optional<std::string> minisign_check_public_key(std::string_view public_key_file);
+
+// Checks `data` against `signature_file` (the four-line .minisig text) with
+// the key of `public_key_file` (the two-line .pub text). Empty when it holds;
+// otherwise why not.
+std::optional<std::string> minisign_verify(std::string_view public_key_file,
+                                           std::string_view signature_file,
+                                           std::span<const std::uint8_t> data);
+
+}  // namespace pellora::ext

@@ -1,0 +1,228 @@
+#include "app/update_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/updater.hpp"
+
+namespace pellora::app {
+namespace {
+
+const std::string endpoint = "https://service.test/updater/latest.json";
+const std::string package_url = "https://service.test/download/pellora-0.6.0";
+const std::string package = "new executable bytes";
+
+// Serves canned answers by URL and remembers what was asked.
+class FakeHttp : public flea::HttpClient {
+  public:
+    FakeHttp(std::map<std::string, flea::HttpOutcome> answers, std::vector<std::string>& urls)
+        : answers_(std::move(answers)), urls_(urls) {}
+
+    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck& accept) override {
+        urls_.push_back(url);
+        const auto it = answers_.find(url);
+        if (it == answers_.end()) {
+            flea::HttpOutcome none;
+            none.error = "Could not resolve host: service.test";
+            return none;
+        }
+        flea::HttpOutcome out = it->second;
+        if (out.head && !accept(*out.head)) out.declined = true;
+        return out;
+    }
+
+  private:
+    std::map<std::string, flea::HttpOutcome> answers_;
+    std::vector<std::string>& urls_;  // outlives the updater that owns this
+};
+
+flea::HttpOutcome ok(std::string body) {
+    flea::HttpOutcome out;
+    out.head = flea::HttpHead{200, "OK", body.size()};
+    out.body = std::move(body);
+    return out;
+}
+
+std::string manifest(const std::string& version, const std::string& signature_b64) {
+    return R"({"version":")" + version +
+           R"(","notes":"n","pub_date":"2026-12-01T00:00:00Z","platforms":{"linux-x86_64":{"url":")" +
+           package_url + R"(","signature":")" + signature_b64 + R"("}}})";
+}
+
+struct Harness {
+    std::vector<std::string> requested;
+    std::vector<std::string> verified;
+    std::vector<std::string> installed;
+    int restarts = 0;
+    std::vector<std::pair<std::string, std::string>> prompts;
+    std::thread::id prompt_thread;
+    bool answer = false;
+    bool prompt_throws = false;
+    std::string current_version = "0.5.1";
+    std::map<std::string, flea::HttpOutcome> answers;
+    std::ostringstream err;
+
+    void run() {
+        UpdateFlowDeps deps;
+        deps.obtain = [this]() -> std::variant<std::unique_ptr<Updater>, std::string> {
+            UpdaterParts parts;
+            parts.http = std::make_unique<FakeHttp>(answers, requested);
+            parts.endpoint = endpoint;
+            parts.current_version = current_version;
+            parts.platform_key = "linux-x86_64";
+            // "Base64" here is a prefix, and a signature holds when it names the bytes.
+            parts.base64_decode = [](std::string_view text) -> std::optional<std::string> {
+                if (!text.starts_with("b64:")) return std::nullopt;
+                return std::string(text.substr(4));
+            };
+            parts.verify = [this](
+                               std::string_view sig,
+                               std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+                const std::string data(bytes.begin(), bytes.end());
+                verified.push_back(data);
+                if (sig != "signs:" + data) return std::string("signature verification failed");
+                return std::nullopt;
+            };
+            parts.install = [this](const std::string& bytes) -> std::optional<std::string> {
+                installed.push_back(bytes);
+                return std::nullopt;
+            };
+            parts.restart = [this] { ++restarts; };
+            auto made = ManifestUpdater::create(std::move(parts));
+            if (auto* error = std::get_if<std::string>(&made)) return *error;
+            return std::unique_ptr<Updater>(std::move(std::get<0>(made)));
+        };
+        deps.ask = [this](const std::string& title, const std::string& text) {
+            prompts.emplace_back(title, text);
+            prompt_thread = std::this_thread::get_id();
+            if (prompt_throws) throw std::runtime_error("no display");
+            return answer;
+        };
+        run_update_flow(deps, err);
+    }
+
+    const std::vector<std::string>& urls() const { return requested; }
+};
+
+TEST(UpdateFlow, SameOrOlderVersionAsksNothingAndSaysNothing) {
+    for (const char* version : {"0.5.1", "0.5.0", "0.5.1-rc.9", "0.4.99", "0.5.1+rebuild"}) {
+        SCOPED_TRACE(version);
+        Harness h;
+        h.answers[endpoint] = ok(manifest(version, "b64:signs:" + package));
+        h.answers[package_url] = ok(package);
+        h.run();
+        EXPECT_TRUE(h.prompts.empty());
+        EXPECT_EQ(h.err.str(), "");
+        EXPECT_EQ(h.urls(), std::vector<std::string>{endpoint});
+        EXPECT_TRUE(h.installed.empty());
+    }
+}
+
+TEST(UpdateFlow, CheckFailuresGiveOneLineAndNoPrompt) {
+    flea::HttpOutcome not_found;
+    not_found.head = flea::HttpHead{404, "Not Found", std::nullopt};
+    const struct {
+        const char* name;
+        std::optional<flea::HttpOutcome> answer;
+        std::string line;
+    } cases[] = {
+        {"unreachable", std::nullopt,
+         "updater: check failed: GET " + endpoint + ": Could not resolve host: service.test\n"},
+        {"404", not_found, "updater: check failed: GET " + endpoint + " -> HTTP 404 Not Found\n"},
+        {"not json", ok("<html>"), ""},
+        {"no package for this platform",
+         ok(R"({"version":"9.0.0","platforms":{"windows-x86_64":{"url":"https://a","signature":"s"}}})"),
+         "updater: check failed: manifest: no package for linux-x86_64\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.answer) h.answers[endpoint] = *c.answer;
+        h.run();
+        const std::string err = h.err.str();
+        if (c.line.empty()) {
+            EXPECT_EQ(err.rfind("updater: check failed: manifest: ", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        } else {
+            EXPECT_EQ(err, c.line);
+        }
+        EXPECT_TRUE(h.prompts.empty());
+        EXPECT_EQ(h.urls(), std::vector<std::string>{endpoint});
+    }
+}
+
+TEST(UpdateFlow, UnusableBuildVersionMeansNoUpdater) {
+    Harness h;
+    h.current_version = "dev";
+    h.run();
+    EXPECT_EQ(h.err.str(), "updater: unavailable: this build's version \"dev\" is not semantic\n");
+    EXPECT_TRUE(h.prompts.empty());
+}
+
+TEST(UpdateFlow, NoDownloadsNothing) {
+    for (const bool throws : {false, true}) {
+        Harness h;
+        h.prompt_throws = throws;
+        h.answers[endpoint] = ok(manifest("0.6.0", "b64:signs:" + package));
+        h.answers[package_url] = ok(package);
+        h.run();
+        ASSERT_EQ(h.prompts.size(), 1u);
+        EXPECT_EQ(h.urls(), std::vector<std::string>{endpoint});
+        EXPECT_TRUE(h.installed.empty());
+        EXPECT_EQ(h.restarts, 0);
+        EXPECT_EQ(h.err.str(), "");
+    }
+}
+
+TEST(UpdateFlow, YesDownloadsVerifiesInstallsAndRestarts) {
+    Harness h;
+    h.answer = true;
+    h.answers[endpoint] = ok(manifest("0.6.0", "b64:signs:" + package));
+    h.answers[package_url] = ok(package);
+    h.run();
+    ASSERT_EQ(h.prompts.size(), 1u);
+    EXPECT_EQ(h.prompts[0].first, "Pellora update");
+    EXPECT_EQ(h.prompts[0].second,
+              "Pellora 0.6.0 is available.\n\nInstall it now? The app will restart.");
+    EXPECT_NE(h.prompt_thread, std::this_thread::get_id());
+    EXPECT_EQ(h.urls(), (std::vector<std::string>{endpoint, package_url}));
+    EXPECT_EQ(h.verified, std::vector<std::string>{package});
+    EXPECT_EQ(h.installed, std::vector<std::string>{package});
+    EXPECT_EQ(h.restarts, 1);
+    EXPECT_EQ(h.err.str(), "");
+}
+
+TEST(UpdateFlow, InstallFailuresInstallNothing) {
+    flea::HttpOutcome gone;
+    gone.head = flea::HttpHead{410, "Gone", std::nullopt};
+    const struct {
+        const char* name;
+        std::string signature;
+        std::optional<flea::HttpOutcome> package_answer;
+        std::string line;
+    } cases[] = {
+        {"bad signature", "b64:signs:something else", ok(package),
+         "updater: install failed: signature: signature verification failed\n"},
+        {"signature not base64", "%%%", ok(package),
+         "updater: install failed: signature: not Base64\n"},
+        {"package gone", "b64:signs:" + package, gone,
+         "updater: install failed: GET " + package_url + " -> HTTP 410 Gone\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.answer = true;
+        h.answers[endpoint] = ok(manifest("1.0.0", c.signature));
+        if (c.package_answer) h.answers[package_url] = *c.package_answer;
+        h.run();
+        EXPECT_EQ(h.err.str(), c.line);
+        EXPECT_TRUE(h.installed.empty());
+        EXPECT_EQ(h.restarts, 0);
+    }
+}
+
+}  // namespace
+}  // namespace pellora::app
