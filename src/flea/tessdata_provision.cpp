@@ -43,7 +43,7 @@ struct FileCloser {
 // Creates or truncates `file` and writes every byte; the failure's text otherwise.
 std::optional<std::string> write_file(const std::filesystem::path& file, const std::string& bytes) {
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.string().c_str(), "wb"));
     if (!out) return errno_text(errno);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
         return errno_text(errno ? errno : EIO);
@@ -146,7 +146,8 @@ void report_language_data(app::Shell& shell, const ProvisionResult& result, std:
 }
 
 std::string path_text_lossy(const std::filesystem::path& path) {
-    const std::string& raw = path.native();
+    const auto utf8 = path.u8string();
+    const std::string raw(utf8.begin(), utf8.end());
     std::string out;
     out.reserve(raw.size());
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
