@@ -32,12 +32,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME "pellora")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Shows the Pellora web application in a desktop window. Its flea tooltip reads
- the name of the item under the mouse from the game's own tooltip and shows
- that item's information in a small click-through overlay beside the cursor.
- Needs an X11 session (or XWayland). The OCR language data is downloaded from
- the service on first use.")
+# The summary is the package's first description line; CPack indents the rest.
+set(CPACK_PACKAGE_DESCRIPTION "Shows the Pellora web application in a desktop window.
+Its flea tooltip reads the name of the item under the mouse from the game's own
+tooltip and shows that item's information in a small click-through overlay
+beside the cursor. Needs an X11 session (or XWayland). The OCR language data is
+downloaded from the service on first use.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELLORA_SERVICE_ORIGIN}")
@@ -47,10 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)
 
-if(PELLORA_TESTS)
+if(PELLORA_TESTS AND NOT PELLORA_SANITIZE)
     # Builds, installs, runs and removes the package on this machine (root only).
+    # A sanitizer build is never shipped, so it has no package test.
     add_test(NAME package_deb
              COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/deb_test.sh" "${PROJECT_BINARY_DIR}")
-    set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 900 RUN_SERIAL TRUE
-                         SKIP_RETURN_CODE 77)
+    set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 900 SKIP_RETURN_CODE 77)
 endif()
