@@ -124,6 +124,7 @@ test("generated OCR readings of every catalogue name find their item", () => {
   const random = rng(0x5eed);
   const misses = [];
   let total = 0;
+  const started = process.hrtime.bigint();
   for (const item of catalogue) {
     for (let k = 0; k < 4; k++) {
       const text = reading(item.name, random);
@@ -131,10 +132,11 @@ test("generated OCR readings of every catalogue name find their item", () => {
       if (!identified(text, item.name)) misses.push([text, item.name]);
     }
   }
+  const msEach = Number(process.hrtime.bigint() - started) / 1e6 / total;
   const share = 1 - misses.length / total;
   console.log(
     `generated readings identified: ${(share * 100).toFixed(1)}% of ${total} ` +
-      `(${misses.length} missed)`,
+      `(${misses.length} missed; ${msEach.toFixed(2)} ms per reading)`,
   );
   for (const [text, name] of misses.slice(0, 15)) {
     const got = matcher.match(text).item;
@@ -156,6 +158,44 @@ test("generated OCR readings of every catalogue name find their item", () => {
     `heavily damaged readings identified: ${((heavyHits / heavyTotal) * 100).toFixed(1)}% ` +
       `of ${heavyTotal}`,
   );
+});
+
+// Plain edit distance, to tell how much of the name a reading still holds.
+function levenshtein(a, b) {
+  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= a.length; i++) {
+    const cur = [i];
+    for (let j = 1; j <= b.length; j++) {
+      cur[j] = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+    }
+    prev = cur;
+  }
+  return prev[b.length];
+}
+
+function holdsMostOf(text, name) {
+  const reading = matcher.match(text).reading;
+  const key = normalise(name);
+  return 1 - levenshtein(reading, key) / key.length >= 0.75;
+}
+
+test("Tesseract readings of drawn catalogue names find their item", () => {
+  // Made by make_ocr_readings.py: every name drawn small and clean, and smaller
+  // still on a noisy background, then read by Tesseract as the helper reads.
+  const readings = require(path.join(__dirname, "data", "ocr_readings.json"));
+  const share = (list) => list.filter((r) => identified(r.text, r.name)).length / list.length;
+  const most = readings.filter((r) => holdsMostOf(r.text, r.name));
+  const misses = most.filter((r) => !identified(r.text, r.name));
+  console.log(
+    `OCR readings holding most of the name identified: ${(share(most) * 100).toFixed(1)}% ` +
+      `of ${most.length}; all ${readings.length} OCR readings: ${(share(readings) * 100).toFixed(1)}%`,
+  );
+  for (const r of misses.slice(0, 15)) {
+    const got = matcher.match(r.text).item;
+    console.log(`  ${JSON.stringify(r.text)} -> ${got ? got.name : "no match"} (want ${r.name})`);
+  }
+  assert.ok(most.length >= readings.length / 2, "the fixture holds too few usable readings");
+  assert.ok(share(most) >= 0.95, `only ${(share(most) * 100).toFixed(1)}% identified`);
 });
 
 test("real-looking readings find their item", () => {

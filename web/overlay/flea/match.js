@@ -32,6 +32,8 @@
     "o0eqd", // the brief's o/e and 0/O, plus q and d that lose their stems
     "il1|!jt", // l, 1, I (lower-cased to i) and vertical strokes
     "s5",
+    "35",
+    "j)]",
     "b86",
     "g96",
     "z2",
