@@ -1,0 +1,129 @@
+// Signatures made by the minisign tool with a throwaway key, checked by ours.
+#include "ext/minisign.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pellora::ext {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class MinisignTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = fs::temp_directory_path() / ("pellora-minisign-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* key : {"a", "b"}) {
+            run("minisign -G -W -p " + key_path(key, "pub") + " -s " + key_path(key, "sec"));
+        }
+        std::ofstream(dir / "package", std::ios::binary) << std::string(
+            "\x7f"
+            "ELF fake package\0\n",
+            20);
+        // Prehashed (the tool's default), legacy, and by the other key.
+        run("minisign -S -s " + key_path("a", "sec") + " -m " + (dir / "package").string() +
+            " -x " + (dir / "prehashed.minisig").string() + " -t 'release 0.6.0'");
+        run("minisign -S -l -s " + key_path("a", "sec") + " -m " + (dir / "package").string() +
+            " -x " + (dir / "legacy.minisig").string());
+        run("minisign -S -s " + key_path("b", "sec") + " -m " + (dir / "package").string() +
+            " -x " + (dir / "other-key.minisig").string());
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    static std::string key_path(const std::string& name, const std::string& kind) {
+        return (dir / (name + "." + kind)).string();
+    }
+    static void run(const std::string& command) {
+        ASSERT_EQ(std::system((command + " > /dev/null 2>&1 < /dev/null").c_str()), 0) << command;
+    }
+
+    static std::string pub(const char* name) { return read_file(key_path(name, "pub")); }
+    static std::string sig(const char* name) {
+        return read_file(dir / (std::string(name) + ".minisig"));
+    }
+    static std::string package() { return read_file(dir / "package"); }
+
+    static inline fs::path dir;
+};
+
+TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignatures) {
+    EXPECT_EQ(minisign_verify(pub("a"), sig("prehashed"), bytes_of(package())), std::nullopt);
+    EXPECT_EQ(minisign_verify(pub("a"), sig("legacy"), bytes_of(package())), std::nullopt);
+    EXPECT_EQ(minisign_check_public_key(pub("a")), std::nullopt);
+}
+
+TEST_F(MinisignTest, TheKeySettingIsTheBase64OfThePublicKeyFile) {
+    const std::string file = pub("a");
+    const std::string setting = base64_encode(bytes_of(file));
+    EXPECT_EQ(base64_decode(setting), file);
+    // The built-in default has the documented shape: 152 characters, 114 bytes, two lines.
+    const auto decoded = base64_decode(
+        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEEyQkY2RTk2RjkyRENBNzgKUldSNHlpMzVsbT"
+        "Yvb2x6K2NSV1NiV090a2k0SkprTyswaVBCd2gxbDd0b3RFVTJEbVVaUUdqSXgK");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), 114u);
+    EXPECT_EQ(minisign_check_public_key(*decoded), std::nullopt);
+    for (const char* bad : {"not base64!", "YWJj=", "YW Jj", "YWJ"}) {
+        EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
+    }
+}
+
+TEST_F(MinisignTest, RejectsEveryTamperedPart) {
+    std::string changed = package();
+    changed[5] ^= 1;
+    std::string comment = sig("prehashed");
+    comment.replace(comment.find("release 0.6.0"), 13, "release 9.9.9");
+    std::string algorithm = sig("prehashed");
+    // "RU" is the Base64 start of "ED", "RW" that of "Ed".
+    algorithm.replace(algorithm.find("\nRU") + 1, 2, "RW");
+
+    const struct {
+        const char* name;
+        std::string key;
+        std::string signature;
+        std::string data;
+        std::string error;
+    } cases[] = {
+        {"changed byte, prehashed", pub("a"), sig("prehashed"), changed,
+         "signature verification failed"},
+        {"changed byte, legacy", pub("a"), sig("legacy"), changed, "signature verification failed"},
+        {"extra byte", pub("a"), sig("prehashed"), package() + "x",
+         "signature verification failed"},
+        {"other key", pub("a"), sig("other-key"), package(), "signed with another key"},
+        {"trusted comment edited", pub("a"), comment, package(),
+         "trusted comment signature verification failed"},
+        {"algorithm switched", pub("a"), algorithm, package(), "signature verification failed"},
+        {"three lines", pub("a"),
+         sig("prehashed").substr(0, sig("prehashed").rfind('\n', sig("prehashed").size() - 2) + 1),
+         package(), "malformed signature file"},
+        {"empty signature", pub("a"), "", package(), "malformed signature file"},
+        {"key cut short", pub("a").substr(0, 60), sig("prehashed"), package(),
+         "malformed public key"},
+    };
+    for (const auto& c : cases) {
+        const auto error = minisign_verify(c.key, c.signature, bytes_of(c.data));
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->rfind(c.error, 0), 0u) << c.name << ": " << *error;
+    }
+}
+
+}  // namespace
+}  // namespace pellora::ext
