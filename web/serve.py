@@ -13,7 +13,6 @@ SIGINT or SIGTERM.
 import argparse
 import json
 import os
-import posixpath
 import shutil
 import signal
 import socket
@@ -120,7 +119,7 @@ class Handler(BaseHTTPRequestHandler):
         with handle:
             size = os.fstat(handle.fileno()).st_size
             if content_type is None:
-                extension = posixpath.splitext(file)[1].lower()
+                extension = os.path.splitext(file)[1].lower()
                 content_type = CONTENT_TYPES.get(extension, "application/octet-stream")
             self.send_response(HTTPStatus.OK)
             self.send_header("Content-Type", content_type)

@@ -342,10 +342,6 @@ class OverlayPageTest(PagesTest):
         result.update(extra)
         page.emit("flea:scan", result)
 
-    def resizes(self, page):
-        page.js("new Promise(requestAnimationFrame) && true")
-        return page.calls("flea_overlay_resize")
-
     def test_transparent_and_served_with_or_without_slash(self):
         for path in ("/overlay/flea", "/overlay/flea/"):
             with self.subTest(path=path):
@@ -367,7 +363,7 @@ class OverlayPageTest(PagesTest):
         self.assertIn("Physica1 Bitcoin", page.text("reading"))
         self.assertIn("87%", page.text("reading"))
         self.assertTrue(page.hidden("no-match"))
-        page.wait_js("window.__calls.some(([c]) => c === 'flea_overlay_resize')")
+        self.assertEqual(len(page.calls("flea_overlay_resize")), 1)
         size = page.calls("flea_overlay_resize")[-1]
         box = page.js("(() => { const r = document.getElementById('card').getBoundingClientRect();"
                       " return [r.right, r.bottom]; })()")
@@ -380,12 +376,22 @@ class OverlayPageTest(PagesTest):
 
         # A longer card asks for a bigger window; the same size is not asked twice.
         self.scan(page, "Kalashnikov AK-74N 5.45x39 assau1t rif1e")
-        page.wait_js("window.__calls.filter(([c]) => c === 'flea_overlay_resize').length === 2")
+        self.assertEqual(len(page.calls("flea_overlay_resize")), 2)
         bigger = page.calls("flea_overlay_resize")[-1]
         self.assertGreater(bigger["width"] * bigger["height"], size["width"] * size["height"])
         self.scan(page, "Kalashnikov AK-74N 5.45x39 assau1t rif1e")
-        page.js("true")
         self.assertEqual(len(page.calls("flea_overlay_resize")), 2)
+
+        # Hidden, the card asks for nothing; a refused resize is asked again.
+        page.emit("flea:hide", None)
+        page.emit("flea:tally", {"action": "add"})
+        self.assertEqual(len(page.calls("flea_overlay_resize")), 2)
+        page.js("window.__answers.flea_overlay_resize = () => { throw 'only the overlay may resize itself'; }")
+        self.scan(page, "Graphics card")
+        page.wait_js("window.__calls.filter(([c]) => c === 'flea_overlay_resize').length === 3")
+        page.js("delete window.__answers.flea_overlay_resize")
+        self.scan(page, "Graphics card")
+        self.assertEqual(len(page.calls("flea_overlay_resize")), 4)
 
     def test_no_good_match_says_so_and_hide_hides(self):
         page = self.overlay()

@@ -104,19 +104,19 @@
 
   // --- the window follows the card ------------------------------------------------
 
+  // Measured at once (reading the box lays the page out): a hidden or freshly
+  // shown window may get no animation frames for a while.
   function fitWindow() {
     if (card.hidden || !pellora.available()) return;
-    requestAnimationFrame(() => {
-      const box = card.getBoundingClientRect();
-      const width = Math.ceil(box.right + MARGIN);
-      const height = Math.ceil(box.bottom + MARGIN);
-      const last = state.lastSize;
-      if (last && last.width === width && last.height === height) return;
-      state.lastSize = { width, height };
-      pellora.invoke("flea_overlay_resize", { width, height }).catch((error) => {
-        state.lastSize = null;
-        console.warn("overlay resize refused:", error.message);
-      });
+    const box = card.getBoundingClientRect();
+    const width = Math.ceil(box.right + MARGIN);
+    const height = Math.ceil(box.bottom + MARGIN);
+    const last = state.lastSize;
+    if (last && last.width === width && last.height === height) return;
+    state.lastSize = { width, height };
+    pellora.invoke("flea_overlay_resize", { width, height }).catch((error) => {
+      state.lastSize = null;
+      console.warn("overlay resize refused:", error.message);
     });
   }
 
