@@ -17,9 +17,12 @@ constexpr const char* channel_name = "pellora";
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
     const std::string text(source);
     // Every frame gets the bridge; whether a frame may call is decided natively by its origin.
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+    const auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script =
+        world
+            ? webkit_user_script_new_for_world(text.c_str(), frames, time, world, nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), frames, time, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }

@@ -1,0 +1,157 @@
+// The page bridge in the real shell: who may call, what a call carries, and
+// events to listening pages only.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "functional/webview_harness.hpp"
+#include "support/page_server.hpp"
+
+namespace pellora::test {
+namespace {
+
+using nlohmann::json;
+
+struct Dispatched {
+    std::mutex mutex;
+    std::vector<app::CommandCall> calls;
+
+    app::ShellHooks hooks() {
+        app::ShellHooks hooks;
+        hooks.dispatch = [this](app::Shell&, const app::CommandCall& call) {
+            std::lock_guard lock(mutex);
+            calls.push_back(call);
+            if (call.name == "test_echo")
+                return app::CommandOutcome::ok(
+                    {{"args", call.args}, {"window", call.window}, {"origin", call.origin}});
+            return app::CommandOutcome::fail("command " + call.name + " not found");
+        };
+        return hooks;
+    }
+    std::vector<app::CommandCall> snapshot() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+platform::ShellConfig config_for(std::vector<app::WindowOptions> windows, std::string origin) {
+    platform::ShellConfig config;
+    config.windows = std::move(windows);
+    config.allowed_origins = {std::move(origin), "https://pellora.invalid"};
+    config.app_name = "Pellora Test";
+    config.app_version = "1.2.3";
+    return config;
+}
+
+// What a page reports as "<tag>-<what>:<outcome>".
+std::string probe_script(const std::string& tag) {
+    return std::string(report_script) + "<script>const T='" + tag + R"(';
+const P = window.__PELLORA__;
+const settle = (what, p) => p.then(v => report(T + '-' + what + '-ok:' + JSON.stringify(v)),
+                                   e => report(T + '-' + what + '-err:' + e));
+report(T + '-bridge:' + typeof P);
+report(T + '-handler:' + typeof (window.webkit && window.webkit.messageHandlers &&
+                                  window.webkit.messageHandlers.pellora));
+settle('echo', P.core.invoke('test_echo', {value: 42, text: 'e\u00e9"<\/script>\u2028'}));
+settle('unknown', P.core.invoke('no_such_command'));
+settle('name', P.app.getName());
+settle('version', P.app.getVersion());
+settle('plugin', P.core.invoke('plugin:window|close', {}));
+settle('listen', P.event.listen('test:ping', () => {}).then(() => 'listening'));
+</script>)";
+}
+
+std::string after_colon(const std::optional<std::string>& report) {
+    if (!report) return "<no report>";
+    return report->substr(report->find(':') + 1);
+}
+
+TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
+    prepare_webview_environment();
+    PageServer site;
+    PageServer foreign;
+    site.write_page("main.html", "<!doctype html><body>" + probe_script("main") + "<iframe src='" +
+                                     foreign.origin() + "/frame.html'></iframe>");
+    // The frame also tries the channels a hostile frame has towards its parent.
+    foreign.write_page("frame.html", "<!doctype html><body>" + probe_script("frame") +
+                                         "<script>window.top.postMessage({cmd:'test_echo'},'*');"
+                                         "</script>");
+    Dispatched dispatched;
+    const auto config =
+        config_for({page_window("main", site.origin() + "/main.html")}, site.origin());
+
+    run_shell(config, dispatched.hooks(), [&](app::Shell&) {
+        EXPECT_EQ(site.wait_report("main-handler:"), "main-handler:undefined");
+        const auto echo = site.wait_report("main-echo-");
+        ASSERT_TRUE(echo && echo->starts_with("main-echo-ok:")) << echo.value_or("none");
+        EXPECT_EQ(json::parse(after_colon(echo)),
+                  (json{{"args", {{"value", 42}, {"text", "e\u00e9\"</script>\u2028"}}},
+                        {"window", "main"},
+                        {"origin", site.origin()}}));
+        EXPECT_EQ(site.wait_report("main-unknown-"),
+                  "main-unknown-err:command no_such_command not found");
+        EXPECT_EQ(site.wait_report("main-name-"), "main-name-ok:\"Pellora Test\"");
+        EXPECT_EQ(site.wait_report("main-version-"), "main-version-ok:\"1.2.3\"");
+        EXPECT_EQ(site.wait_report("main-plugin-"),
+                  "main-plugin-err:plugin:window|close not allowed");
+        EXPECT_EQ(site.wait_report("main-listen-"), "main-listen-ok:\"listening\"");
+
+        // The frame has the bridge object but every call comes back refused
+        // with the frame's own origin, not its parent's.
+        const std::string refused =
+            "err:command not allowed from origin \"" + foreign.origin() + "\"";
+        EXPECT_EQ(foreign.wait_report("frame-bridge:"), "frame-bridge:object");
+        EXPECT_EQ(foreign.wait_report("frame-handler:"), "frame-handler:undefined");
+        for (const char* what : {"echo", "unknown", "name", "version", "plugin", "listen"}) {
+            const std::string prefix = std::string("frame-") + what + "-";
+            EXPECT_EQ(foreign.wait_report(prefix), prefix + refused);
+        }
+    });
+
+    const auto calls = dispatched.snapshot();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.window, "main");
+        EXPECT_EQ(call.origin, site.origin());
+    }
+    EXPECT_EQ(calls[0].name, "test_echo");
+    EXPECT_EQ(calls[1].name, "no_such_command");
+}
+
+TEST(WebviewBridge, UnlistedOriginAndUngrantedWindowAreRefusedEverything) {
+    prepare_webview_environment();
+    PageServer site;
+    PageServer unlisted;
+    unlisted.write_page("page.html", "<!doctype html><body>" + probe_script("unlisted"));
+    site.write_page("other.html", "<!doctype html><body>" + probe_script("other"));
+    Dispatched dispatched;
+    const auto config = config_for({page_window("main", unlisted.origin() + "/page.html"),
+                                    page_window("other", site.origin() + "/other.html")},
+                                   site.origin());
+
+    run_shell(config, dispatched.hooks(), [&](app::Shell&) {
+        struct Case {
+            PageServer& server;
+            std::string tag;
+            std::string refusal;
+        };
+        const Case cases[] = {
+            {unlisted, "unlisted", "command not allowed from origin \"" + unlisted.origin() + "\""},
+            {site, "other", "command not allowed in window \"other\""},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.server.wait_report(c.tag + "-bridge:"), c.tag + "-bridge:object");
+            for (const char* what : {"echo", "unknown", "name", "version", "plugin", "listen"}) {
+                const std::string prefix = c.tag + "-" + what + "-";
+                EXPECT_EQ(c.server.wait_report(prefix), prefix + "err:" + c.refusal);
+            }
+        }
+    });
+    EXPECT_TRUE(dispatched.snapshot().empty());
+}
+
+}  // namespace
+}  // namespace pellora::test

@@ -1,0 +1,40 @@
+"""Loopback HTTP server for webview tests: serves a directory and prints every
+GET /report/<text> as a line "REPORT <text>" on standard output."""
+import http.server
+import sys
+import threading
+import urllib.parse
+
+OUTPUT = threading.Lock()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/report/"):
+            text = urllib.parse.unquote(self.path[len("/report/"):])
+            with OUTPUT:
+                sys.stdout.write("REPORT " + text.replace("\n", " ") + "\n")
+                sys.stdout.flush()
+            self.send_response(204)
+            self.send_header("Access-Control-Allow-Origin", "*")
+            self.end_headers()
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    directory = sys.argv[1]
+    handler = lambda *a, **k: Handler(*a, directory=directory, **k)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+main()
