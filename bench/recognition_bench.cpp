@@ -100,7 +100,7 @@ int main() {
     report("detection, nothing to find (edge pixels everywhere)", 300,
            time_runs(300, [&] { flea::detect_tooltip(dense, 520, 420); }), "<= 3 ms");
 
-    const std::string name = "Salewa first aid kit";
+    const std::string name = "Can of condensed milk";
     const int cx = 500, cy = 500;
     game->write_line("tooltip 14 bold " + std::to_string(cx) + " " + std::to_string(cy) + " " +
                      name);
@@ -120,9 +120,10 @@ int main() {
                      }),
            "<= 20 ms");
 
-    whole_scans(*screen, pellora::ext::OcrThreads::one,
-                "whole scan, one-line name, OpenMP 1 thread", name);
+    // Each in a fresh thread: both OpenMP limits are per thread in libgomp.
     whole_scans(*screen, pellora::ext::OcrThreads::library,
                 "whole scan, one-line name, OpenMP default threads", name);
+    whole_scans(*screen, pellora::ext::OcrThreads::one,
+                "whole scan, one-line name, OpenMP 1 thread", name);
     return 0;
 }

@@ -50,9 +50,13 @@ class TesseractEngine final : public flea::OcrEngine {
     }
 
   private:
-    // The limit is per calling thread, so it is set on the thread that runs the engine.
+    // Set on the thread that runs the engine. Tesseract asks for a thread count in
+    // its parallel regions, which overrides omp_set_num_threads; no active levels
+    // make every region run on the calling thread alone.
     void limit_threads() const {
-        if (threads_ == OcrThreads::one) omp_set_num_threads(1);
+        if (threads_ != OcrThreads::one) return;
+        omp_set_num_threads(1);
+        omp_set_max_active_levels(0);
     }
 
     OcrThreads threads_;
