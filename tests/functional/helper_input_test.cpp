@@ -1,0 +1,155 @@
+// Hotkey chords and hover tracking of the real helper, on a private X server,
+// with input made by XTEST and test windows standing in for the game and for
+// another program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/xvfb.hpp"
+
+namespace pellora::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string pellora_exe = PELLORA_BINARY_DIR "/pellora";
+const std::string key_window_exe = PELLORA_BINARY_DIR "/tools/key_window";
+const std::string driver_exe = PELLORA_BINARY_DIR "/tools/xinput_driver";
+
+void drive(std::vector<std::string> commands) {
+    commands.insert(commands.begin(), driver_exe);
+    ChildProcess driver(std::move(commands));
+    ASSERT_EQ(driver.wait_exit(20s), 0);
+}
+
+// A test window under a program name of our choosing.
+class TestWindow {
+  public:
+    TestWindow(const fs::path& dir, const std::string& program, std::vector<std::string> geometry) {
+        const fs::path exe = dir / program;
+        if (!fs::exists(exe)) fs::copy_file(key_window_exe, exe);
+        geometry.insert(geometry.begin(), exe.string());
+        process_ = std::make_unique<ChildProcess>(geometry);
+        const auto ready = process_->read_line(20s);
+        EXPECT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
+    }
+    // Lines up to and including `last`.
+    std::vector<std::string> lines_until(const std::string& last) {
+        std::vector<std::string> lines;
+        while (auto line = process_->read_line(20s)) {
+            if (line->empty()) break;
+            lines.push_back(*line);
+            if (*line == last) break;
+        }
+        return lines;
+    }
+
+  private:
+    std::unique_ptr<ChildProcess> process_;
+};
+
+class HelperInputTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { shared_xvfb(); }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/pellora-input-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        helper_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{pellora_exe, "--hotkey-helper"});
+        ASSERT_EQ(helper_->read_line(20s), R"({"t":"ready","ocr":true})");
+    }
+    void TearDown() override {
+        helper_.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // The hooks go live a moment after "ready": chord until one is heard.
+    void wait_for_hooks() {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            drive({"key", "down", "Control_R", "tap", "Up", "key", "up", "Control_R"});
+            if (helper_->read_line(400ms) == "floor up") {
+                helper_->drain_lines(500ms);
+                return;
+            }
+        }
+        FAIL() << "the helper never reported a chord";
+    }
+
+    fs::path dir_;
+    std::unique_ptr<ChildProcess> helper_;
+};
+
+TEST_F(HelperInputTest, TallyChordReachesTheHelperAndTheFocusedWindow) {
+    TestWindow window(dir_, "key_window", {"0", "0", "1280", "1024"});
+    wait_for_hooks();
+    window.lines_until("release Control_R");
+
+    drive({"tap", "F2", "key", "down", "Control_R", "key", "down", "F2", "key", "up", "F2", "key",
+           "up", "Control_R"});
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"tally","action":"add"})");
+    EXPECT_EQ(helper_->drain_lines(1s), std::vector<std::string>{}) << "F2 alone sends nothing";
+    EXPECT_EQ(window.lines_until("release Control_R"),
+              (std::vector<std::string>{"press F2", "release F2", "press Control_R", "press F2",
+                                        "release F2", "release Control_R"}));
+}
+
+TEST_F(HelperInputTest, LetterAndNumberChord) {
+    TestWindow window(dir_, "key_window", {"0", "0", "1280", "1024"});
+    wait_for_hooks();
+    drive({"key", "down", "Control_R", "tap", "b", "tap", "0", "tap", "0", "tap", "7", "key", "up",
+           "Control_R"});
+    EXPECT_EQ(helper_->read_line(20s), "focus B");
+    EXPECT_EQ(helper_->read_line(20s), "toggle B 7");
+    drive({"key", "down", "Control_R", "tap", "g", "tap", "Shift_L", "tap", "3", "key", "up",
+           "Control_R"});
+    EXPECT_EQ(helper_->read_line(20s), "focus G");
+    EXPECT_EQ(helper_->drain_lines(1s), std::vector<std::string>{}) << "Shift cancels the chord";
+}
+
+TEST_F(HelperInputTest, HoverScansOnlyWithTheGameInFront) {
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":180})"
+                   "\n");
+    TestWindow other(dir_, "other_program", {"0", "0", "640", "1024"});
+    wait_for_hooks();
+
+    drive({"move", "300", "300", "move", "302", "301"});
+    EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{})
+        << "a rest over another program starts nothing";
+
+    // The game takes the focus; the pointer has not moved and the rest is pending.
+    TestWindow game(dir_, "EscapeFromTarkov.exe", {"640", "0", "640", "1024"});
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper_->drain_lines(1500ms), std::vector<std::string>{}) << "one scan per rest";
+
+    drive({"move", "900", "300"});  // onto the game's window, far from the last scan
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"hoverLeave"})");
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(helper_->drain_lines(1500ms), std::vector<std::string>{});
+
+    drive({"move", "940", "300"});  // 40 px: still near the scan, a new rest
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":3,"reason":"ocrUnavailable"})");
+    drive({"move", "981", "300"});  // 41 px from that scan
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"hoverLeave"})");
+}
+
+TEST_F(HelperInputTest, HoverOffRecordsNothing) {
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":50})"
+                   "\n");
+    TestWindow game(dir_, "EscapeFromTarkov.exe", {"0", "0", "1280", "1024"});
+    wait_for_hooks();
+    drive({"move", "500", "500", "sleep", "500", "move", "600", "600", "sleep", "500"});
+    EXPECT_EQ(helper_->drain_lines(1500ms), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pellora::test
