@@ -1,0 +1,232 @@
+// The update prompt in the real shell: a GTK dialog shown on the loop while the
+// loop keeps serving the pages, answered with keyboard input as a person would.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/update_flow.hpp"
+#include "app/updater.hpp"
+#include "ext/http_curl.hpp"
+#include "ext/minisign.hpp"
+#include "functional/webview_harness.hpp"
+#include "platform/dialogs.hpp"
+#include "platform/self_update.hpp"
+#include "support/child_process.hpp"
+#include "support/page_server.hpp"
+
+// Last: Xlib's macros (None, Bool, ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace pellora::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// The mapped top-level window titled `title`, if any.
+std::optional<Window> find_window(Display* display, const std::string& title) {
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (title == name) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+std::optional<Window> wait_for_window(Display* display, const std::string& title,
+                                      bool mapped = true) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto window = find_window(display, title);
+        if (window.has_value() == mapped) return window ? window : std::optional<Window>(Window{0});
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+// Points at the dialog and presses Alt with the button's mnemonic.
+void answer(Display* display, Window dialog, const char* mnemonic) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, dialog, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, dialog, DefaultRootWindow(display), attributes.width / 2,
+                          attributes.height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(300ms);
+    const auto key = [&](const char* name, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down,
+                          CurrentTime);
+        XSync(display, False);
+    };
+    key("Alt_L", true);
+    key(mnemonic, true);
+    key(mnemonic, false);
+    key("Alt_L", false);
+}
+
+class UpdatePromptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prepare_webview_environment();
+        dir = fs::temp_directory_path() /
+              ("pellora-prompt-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "served");
+        fs::create_directories(dir / "app");
+        const std::string quiet = " > /dev/null 2>&1 < /dev/null";
+        ASSERT_EQ(std::system(("minisign -G -W -p " + (dir / "k.pub").string() + " -s " +
+                               (dir / "k.sec").string() + quiet)
+                                  .c_str()),
+                  0);
+        std::ofstream(dir / "served" / "pellora") << "#!/bin/sh\necho 0.6.0\n";
+        ASSERT_EQ(std::system(("minisign -S -s " + (dir / "k.sec").string() + " -m " +
+                               (dir / "served" / "pellora").string() + " -x " +
+                               (dir / "sig").string() + quiet)
+                                  .c_str()),
+                  0);
+        target = dir / "app" / "pellora";
+        std::ofstream(target) << "old";
+
+        server = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
+            (dir / "served").string()});
+        const auto line = server->read_line(20s);
+        ASSERT_TRUE(line && line->starts_with("port ")) << line.value_or("(nothing)");
+        origin = "http://127.0.0.1:" + line->substr(5);
+        const std::string signature = read_file(dir / "sig");
+        std::ofstream(dir / "served" / "latest.json")
+            << R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":")" << origin
+            << R"(/files/pellora","signature":")"
+            << ext::base64_encode(
+                   {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()})
+            << R"("}}})";
+
+        display.reset(XOpenDisplay(nullptr));
+        ASSERT_TRUE(display);
+    }
+    void TearDown() override {
+        server.reset();
+        fs::remove_all(dir);
+    }
+
+    app::UpdateFlowDeps flow_deps() {
+        app::UpdateFlowDeps deps;
+        deps.obtain = [this]() -> std::variant<std::unique_ptr<app::Updater>, std::string> {
+            app::UpdaterParts parts;
+            parts.http = ext::make_curl_client();
+            parts.endpoint = origin + "/files/latest.json";
+            parts.current_version = "0.5.1";
+            parts.platform_key = "linux-x86_64";
+            parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
+                                                            std::span<const std::uint8_t> data) {
+                return ext::minisign_verify(key, sig, data);
+            };
+            parts.install = [this](const std::string& package) {
+                return platform::replace_executable(target, package);
+            };
+            parts.restart = [this] { ++restarts; };
+            parts.base64_decode = ext::base64_decode;
+            return std::unique_ptr<app::Updater>(
+                std::move(std::get<0>(app::ManifestUpdater::create(std::move(parts)))));
+        };
+        deps.ask = platform::ask_yes_no;
+        return deps;
+    }
+
+    std::vector<std::string> requests() {
+        std::vector<std::string> seen;
+        for (auto& line : server->drain_lines(300ms)) {
+            if (line.starts_with("GET ")) seen.push_back(line.substr(4));
+        }
+        return seen;
+    }
+
+    // Runs the flow in the shell; answers the prompt with `mnemonic` after
+    // checking that the page still works while it is open.
+    void run_answering(const char* mnemonic) {
+        PageServer site;
+        site.write_page("main.html", std::string("<!doctype html><body>") + report_script +
+                                         "<script>report('loaded')</script>");
+        platform::ShellConfig config;
+        config.windows = {page_window("main", site.origin() + "/main.html")};
+        config.allowed_origins = {site.origin()};
+        run_shell(config, {}, [&](app::Shell& shell) {
+            ASSERT_EQ(site.wait_report("loaded"), "loaded");
+            std::ostringstream err;
+            auto flow =
+                std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+            const auto dialog = wait_for_window(display.get(), "Pellora update");
+            ASSERT_TRUE(dialog && *dialog != Window{0}) << "no prompt";
+            // The loop serves the page while the prompt is open.
+            shell.call_on_loop(
+                [&] { return shell.evaluate_script("main", "report('alive:' + (1 + 1))"); });
+            EXPECT_EQ(site.wait_report("alive:"), "alive:2");
+            EXPECT_EQ(flow.wait_for(0s), std::future_status::timeout);
+
+            answer(display.get(), *dialog, mnemonic);
+            ASSERT_EQ(flow.wait_for(20s), std::future_status::ready);
+            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(wait_for_window(display.get(), "Pellora update", false),
+                      std::optional<Window>(Window{0}));
+        });
+    }
+
+    fs::path dir;
+    fs::path target;
+    std::unique_ptr<ChildProcess> server;
+    std::string origin;
+    std::unique_ptr<Display, DisplayCloser> display;
+    int restarts = 0;
+};
+
+TEST_F(UpdatePromptTest, YesInstallsAndRestarts) {
+    run_answering("y");
+    EXPECT_EQ(requests(), (std::vector<std::string>{"/files/latest.json", "/files/pellora"}));
+    EXPECT_EQ(read_file(target), read_file(dir / "served" / "pellora"));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(UpdatePromptTest, NoDownloadsNothing) {
+    run_answering("n");
+    EXPECT_EQ(requests(), std::vector<std::string>{"/files/latest.json"});
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(restarts, 0);
+}
+
+}  // namespace
+}  // namespace pellora::test
