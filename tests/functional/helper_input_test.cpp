@@ -40,6 +40,7 @@ class TestWindow {
         const auto ready = process_->read_line(20s);
         EXPECT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
     }
+    pid_t pid() const { return process_->pid(); }
     // Lines up to and including `last`.
     std::vector<std::string> lines_until(const std::string& last) {
         std::vector<std::string> lines;
@@ -140,6 +141,20 @@ TEST_F(HelperInputTest, HoverScansOnlyWithTheGameInFront) {
     EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":3,"reason":"ocrUnavailable"})");
     drive({"move", "981", "300"});  // 41 px from that scan
     EXPECT_EQ(helper_->read_line(20s), R"({"t":"hoverLeave"})");
+}
+
+// The server knows which process made a window; a false _NET_WM_PID does not
+// make another program the game.
+TEST_F(HelperInputTest, ClaimedGamePidDoesNotCount) {
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":50})"
+                   "\n");
+    TestWindow game(dir_, "EscapeFromTarkov.exe", {"0", "0", "640", "1024"});
+    TestWindow liar(dir_, "key_window", {"640", "0", "640", "1024", std::to_string(game.pid())});
+    wait_for_hooks();
+    drive({"move", "900", "300"});
+    EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{});
+    drive({"click", "300", "300"});  // the game takes the focus
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
 }
 
 TEST_F(HelperInputTest, HoverOffRecordsNothing) {

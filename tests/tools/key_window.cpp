@@ -3,7 +3,8 @@
 //   "ready 0x<window>", "press <keysym>", "release <keysym>", "click X Y".
 // It carries _NET_WM_PID like real applications; copied under another name it
 // stands in for another program. Ends when its standard input closes.
-//   key_window [X Y WIDTH HEIGHT]
+//   key_window [X Y WIDTH HEIGHT [CLAIMED_PID]]
+// CLAIMED_PID puts another process's id in _NET_WM_PID, as a lying client could.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
         display, RootWindow(display, screen), geometry[0], geometry[1],
         static_cast<unsigned>(geometry[2]), static_cast<unsigned>(geometry[3]), 0, CopyFromParent,
         InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-    const long pid = static_cast<long>(getpid());
+    const long pid = argc > 5 ? std::atol(argv[5]) : static_cast<long>(getpid());
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XStoreName(display, window, "key_window");

@@ -1,5 +1,6 @@
 // The RECORD-based input hooks against a real X server, driven by XTEST.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,9 @@
 #include "platform/helper_platform.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"
+
+// After gtest: Xlib defines macros such as None.
+#include <X11/Xlib.h>
 
 namespace pellora::platform {
 namespace {
@@ -57,6 +61,11 @@ class X11InputHooksTest : public ::testing::Test {
     // the object live until the process ends.
     static void SetUpTestSuite() {
         test::shared_xvfb();
+        // When the server goes at exit, the monitor thread must not end the
+        // process with Xlib's failure status: it waits for the end instead.
+        XSetIOErrorHandler([](Display*) -> int {
+            for (;;) ::pause();
+        });
         static Seen seen;
         seen_ = &seen;
         static InputHooks* hooks = make_input_hooks().release();  // outlives exit
