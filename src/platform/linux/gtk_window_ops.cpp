@@ -25,8 +25,11 @@ app::Size WebviewWindow::inner_size_physical() const {
 
 app::Status WebviewWindow::set_inner_size_logical(app::Size size) {
     if (size.width <= 0 || size.height <= 0) return "window size must be positive";
+    // A fixed window follows its content's size request; the default size
+    // also counts for a window shown again after hiding.
     if (!gtk_window_get_resizable(window()))
         gtk_widget_set_size_request(GTK_WIDGET(view()), size.width, size.height);
+    gtk_window_set_default_size(window(), size.width, size.height);
     gtk_window_resize(window(), size.width, size.height);
     return std::nullopt;
 }

@@ -111,6 +111,7 @@ WebviewWindow::WebviewWindow(const app::WindowOptions& options,
     gtk_widget_realize(window_.get());
 
     webkit_web_view_load_uri(view(), options.url.c_str());
+    if (options.visible) gtk_widget_show(window_.get());
 }
 
 WebviewWindow::~WebviewWindow() {

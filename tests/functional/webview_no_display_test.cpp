@@ -1,0 +1,29 @@
+// Without an X display the shell reports why instead of starting.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/webview_shell.hpp"
+
+namespace pellora::test {
+namespace {
+
+TEST(WebviewNoDisplay, RunReturnsTheDisplayError) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    platform::ShellConfig config;
+    app::WindowOptions main;
+    main.label = "main";
+    main.url = "http://127.0.0.1:9/";
+    config.windows.push_back(main);
+    bool started = false;
+    app::ShellHooks hooks;
+    hooks.on_startup = [&](app::Shell&) { started = true; };
+    const auto error = platform::run_webview_shell(config, hooks);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->starts_with("cannot open display")) << *error;
+    EXPECT_FALSE(started);
+}
+
+}  // namespace
+}  // namespace pellora::test

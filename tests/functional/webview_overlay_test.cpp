@@ -1,0 +1,244 @@
+// The overlay-style window on X11: what the window manager and the X server
+// see of it, and that clicks pass through it and focus stays where it was.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "functional/webview_harness.hpp"
+#include "support/page_server.hpp"
+
+// After everything else: Xlib's macros (None, Status) clash with later headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+namespace pellora::test {
+namespace {
+
+constexpr const char* overlay_title = "Pellora flea tooltip";
+
+app::WindowOptions overlay_options(const std::string& url) {
+    app::WindowOptions o;
+    o.label = "flea-overlay";
+    o.url = url;
+    o.title = overlay_title;
+    o.width = 380;
+    o.height = 200;
+    o.position = Point{-10000, -10000};
+    o.visible = false;
+    o.decorations = false;
+    o.shadow = false;
+    o.transparent = true;
+    o.always_on_top = true;
+    o.skip_taskbar = true;
+    o.resizable = o.minimizable = o.maximizable = o.closable = false;
+    o.focused = false;
+    o.focusable = false;
+    return o;
+}
+
+template <class F>
+bool eventually(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+class X {
+  public:
+    X() : d_(XOpenDisplay(nullptr)) {}
+    Display* d() const { return d_.get(); }
+    Window root() const { return DefaultRootWindow(d()); }
+
+    std::vector<Window> stacking() const {
+        Window root_return = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d(), root(), &root_return, &parent, &children, &count);
+        std::vector<Window> out(children, children + count);
+        if (children) XFree(children);
+        return out;
+    }
+    Window find_titled(const char* title) const {
+        for (Window w : stacking()) {
+            char* name = nullptr;
+            const bool match = XFetchName(d(), w, &name) && name && std::string(name) == title;
+            if (name) XFree(name);
+            if (match) return w;
+        }
+        return 0;
+    }
+    int map_state(Window w) const {
+        XWindowAttributes a{};
+        XGetWindowAttributes(d(), w, &a);
+        return a.map_state;
+    }
+    std::vector<Atom> atoms(Window w, const char* property) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d(), w, XInternAtom(d(), property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data);
+        std::vector<Atom> out;
+        if (data && format == 32) {
+            const auto* list = reinterpret_cast<const Atom*>(data);
+            out.assign(list, list + count);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+    bool has_atom(Window w, const char* property, const char* atom) const {
+        const auto list = atoms(w, property);
+        return std::ranges::find(list, XInternAtom(d(), atom, False)) != list.end();
+    }
+    int input_rectangles(Window w) const {
+        int count = -1, ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(d(), w, ShapeInput, &count, &ordering);
+        if (rects) XFree(rects);
+        return count;
+    }
+    Window child_under_pointer() const {
+        Window root_return = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(d(), root(), &root_return, &child, &rx, &ry, &wx, &wy, &mask);
+        return child;
+    }
+    Point origin(Window w) const {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d(), w, root(), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+
+  private:
+    std::unique_ptr<Display, DisplayCloser> d_;
+};
+
+TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) {
+    prepare_webview_environment();
+    PageServer site;
+    site.write_page("plain.html", "<!doctype html><body style='background:transparent'>overlay");
+    platform::ShellConfig config;
+    config.windows = {page_window("main", site.origin() + "/plain.html")};
+    config.allowed_origins = {site.origin()};
+    app::ShellHooks hooks;
+    hooks.on_startup = [&](app::Shell& shell) {
+        ASSERT_FALSE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
+        EXPECT_TRUE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
+        ASSERT_FALSE(shell.set_click_through("flea-overlay", true));
+    };
+
+    run_shell(config, hooks, [&](app::Shell& shell) {
+        X x;
+        ASSERT_TRUE(x.d());
+        // A window below, holding the input focus, that records clicks.
+        const Window below =
+            XCreateSimpleWindow(x.d(), x.root(), 100, 100, 600, 400, 0, 0, 0xffffff);
+        XSelectInput(x.d(), below, ButtonPressMask);
+        XMapWindow(x.d(), below);
+        XSync(x.d(), False);
+        ASSERT_TRUE(eventually([&] { return x.map_state(below) == IsViewable; }));
+        XSetInputFocus(x.d(), below, RevertToParent, CurrentTime);
+        XSync(x.d(), False);
+
+        const auto on_loop = [&](auto f) { return shell.call_on_loop(f); };
+        EXPECT_EQ(on_loop([&] { return shell.inner_size_physical("flea-overlay"); }),
+                  (app::Size{380, 200}));
+        EXPECT_FALSE(on_loop([&] { return shell.move_physical("flea-overlay", {150, 150}); }));
+        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_FALSE(on_loop([&] { return shell.set_always_on_top("flea-overlay", true); }));
+
+        Window overlay = 0;
+        ASSERT_TRUE(eventually([&] {
+            overlay = x.find_titled(overlay_title);
+            return overlay && x.map_state(overlay) == IsViewable;
+        }));
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x.d(), overlay, &attributes);
+        EXPECT_EQ(attributes.depth, 32);  // an RGBA visual
+        EXPECT_TRUE(eventually([&] { return x.origin(overlay) == Point{150, 150}; }));
+        for (const char* state :
+             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(x.has_atom(overlay, "_NET_WM_STATE", state)) << state;
+        std::unique_ptr<XWMHints, int (*)(void*)> hints(XGetWMHints(x.d(), overlay), XFree);
+        ASSERT_TRUE(hints);
+        EXPECT_TRUE(hints->flags & InputHint);
+        EXPECT_FALSE(hints->input);
+        EXPECT_EQ(x.input_rectangles(overlay), 0);
+
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x.d(), &focus, &revert);
+        EXPECT_EQ(focus, below);
+        const auto order = x.stacking();
+        EXPECT_GT(std::ranges::find(order, overlay) - order.begin(),
+                  std::ranges::find(order, below) - order.begin());
+
+        // A real click at the overlay lands on the window below it.
+        XTestFakeMotionEvent(x.d(), -1, 250, 250, CurrentTime);
+        XTestFakeButtonEvent(x.d(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(x.d(), 1, False, CurrentTime);
+        XSync(x.d(), False);
+        XEvent event{};
+        EXPECT_TRUE(eventually(
+            [&] { return XCheckTypedWindowEvent(x.d(), below, ButtonPress, &event) == True; }));
+        EXPECT_EQ(x.child_under_pointer(), below);
+
+        // Interactive again: the overlay takes the pointer; then through once more.
+        EXPECT_FALSE(on_loop([&] { return shell.set_click_through("flea-overlay", false); }));
+        EXPECT_TRUE(eventually([&] { return x.child_under_pointer() == overlay; }));
+        EXPECT_GE(x.input_rectangles(overlay), 1);
+        EXPECT_FALSE(on_loop([&] { return shell.set_click_through("flea-overlay", true); }));
+        EXPECT_TRUE(eventually([&] { return x.child_under_pointer() == below; }));
+
+        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_TRUE(eventually([&] { return x.map_state(overlay) == IsUnmapped; }));
+        EXPECT_FALSE(on_loop([&] {
+            return shell.set_inner_size_logical("flea-overlay", {300, 150});
+        }));
+        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(eventually([&] {
+            return on_loop([&] { return shell.inner_size_physical("flea-overlay"); }) ==
+                   app::Size{300, 150};
+        }));
+        EXPECT_EQ(on_loop([&] { return shell.inner_size_physical("flea-overlay"); }),
+                  (app::Size{300, 150}));
+        XWindowAttributes resized{};
+        XGetWindowAttributes(x.d(), overlay, &resized);
+        EXPECT_EQ(resized.width, 300);
+        EXPECT_EQ(resized.height, 150);
+        EXPECT_EQ(x.input_rectangles(overlay), 0);  // still click-through after hide and show
+
+        EXPECT_EQ(on_loop([&] {
+                      return shell.monitor_containing({10, 10});
+                  }),
+                  (Rect{0, 0, 1280, 1024}));
+        EXPECT_EQ(on_loop([&] { return shell.monitor_containing({5000, 5000}); }), std::nullopt);
+        EXPECT_TRUE(on_loop([&] { return shell.primary_monitor().has_value(); }));
+
+        EXPECT_FALSE(on_loop([&] { return shell.destroy_window("flea-overlay"); }));
+        EXPECT_FALSE(on_loop([&] { return shell.has_window("flea-overlay"); }));
+        EXPECT_TRUE(eventually([&] { return x.find_titled(overlay_title) == 0; }));
+        EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        XDestroyWindow(x.d(), below);
+        XSync(x.d(), False);
+    });
+}
+
+}  // namespace
+}  // namespace pellora::test
