@@ -6,9 +6,12 @@ namespace pellora::flea {
 
 std::string_view to_string(FleaErrorKind kind) {
     switch (kind) {
-        case FleaErrorKind::ocr_unavailable: return "ocrUnavailable";
-        case FleaErrorKind::capture_black: return "captureBlack";
-        case FleaErrorKind::helper_dead: return "helperDead";
+        case FleaErrorKind::ocr_unavailable:
+            return "ocrUnavailable";
+        case FleaErrorKind::capture_black:
+            return "captureBlack";
+        case FleaErrorKind::helper_dead:
+            return "helperDead";
     }
     return "ocrUnavailable";
 }

@@ -15,26 +15,26 @@ namespace pellora::flea {
 
 // The write end of the helper's standard input.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     // Writes every byte or returns the failure's description.
     virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
 };
 
 class HelperLink {
-public:
+  public:
     explicit HelperLink(std::unique_ptr<ByteSink> pipe) : pipe_(std::move(pipe)) {}
     // One whole line (compact JSON + LF) under the link's lock.
     std::optional<std::string> write_line(const protocol::HostMsg& msg);
 
-private:
+  private:
     std::mutex mutex_;
     bool poisoned_ = false;  // a writer failed while holding the lock
     std::unique_ptr<ByteSink> pipe_;
 };
 
 class FleaState {
-public:
+  public:
     FleaState(FleaSettings settings, std::unique_ptr<HelperLink> helper)
         : settings_(settings), helper_(std::move(helper)) {}
 
@@ -44,7 +44,7 @@ public:
     // Writes to the helper when there is one; every failure is swallowed.
     void send_to_helper(const protocol::HostMsg& msg);
 
-private:
+  private:
     mutable std::mutex settings_mutex_;
     FleaSettings settings_;
     std::mutex slot_mutex_;

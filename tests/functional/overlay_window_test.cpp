@@ -1,0 +1,382 @@
+// The flea host in the real shell under Xvfb, fed by the scripted stand-in
+// helper: placement, focus, event targets, hiding and the helper's end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "flea/overlay.hpp"
+#include "flea/supervisor.hpp"
+#include "platform/webview_shell.hpp"
+#include "support/child_process.hpp"
+#include "support/xvfb.hpp"
+
+// Last: Xlib's macros (Status, None, Bool) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace pellora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scripted_helper";
+
+// Serves the two pages as HTML and collects their "/report/<text>" calls.
+const char* server_py = R"PY(
+import http.server, sys, urllib.parse
+pages = {"/main.html": sys.argv[1], "/overlay/flea": sys.argv[2]}
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/report/"):
+            print("REPORT " + urllib.parse.unquote(self.path[8:]).replace("\n", " "), flush=True)
+            self.send_response(204)
+            self.end_headers()
+            return
+        body = pages.get(self.path)
+        if body is None:
+            self.send_response(404)
+            self.end_headers()
+            return
+        data = body.encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(data)
+    def log_message(self, *a):
+        pass
+s = http.server.ThreadingHTTPServer(("127.0.0.1", 0), H)
+print("PORT %d" % s.server_address[1], flush=True)
+s.serve_forever()
+)PY";
+
+std::string page(const std::string& tag) {
+    return "<!doctype html><body style='background:transparent'><script>const T='" + tag +
+           R"(';
+function report(t) { fetch('/report/' + encodeURIComponent(t)); }
+const P = window.__PELLORA__;
+Promise.all(['flea:scan', 'flea:hide', 'flea:error', 'hotkey:chord'].map(name =>
+    P.event.listen(name, e => report(T + ' ' + name + ' ' + JSON.stringify(e.payload)))))
+  .then(() => report(T + ' ready'));
+</script>)";
+}
+
+class Pages {
+  public:
+    Pages() : server_({"/usr/bin/python3", "-c", server_py, page("main"), page("overlay")}) {
+        const auto port = server_.read_line(20s);
+        if (!port || !port->starts_with("PORT ")) throw std::runtime_error("no page server");
+        origin_ = "http://127.0.0.1:" + port->substr(5);
+        reader_ = std::thread([this] {
+            while (auto line = server_.read_line(std::chrono::hours(1))) {
+                if (line->empty()) break;
+                std::lock_guard lock(mutex_);
+                reports_.push_back(line->substr(7));
+                cv_.notify_all();
+            }
+        });
+    }
+    ~Pages() {
+        server_.kill_now();
+        reader_.join();
+    }
+    const std::string& origin() const { return origin_; }
+    bool wait_for(const std::string& report, std::chrono::seconds timeout = 20s) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, timeout, [&] { return count_locked(report) > 0; });
+    }
+    bool wait_prefix(const std::string& prefix, std::chrono::seconds timeout = 20s) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, timeout, [&] {
+            return std::ranges::any_of(reports_, [&](auto& r) { return r.starts_with(prefix); });
+        });
+    }
+    // What follows `prefix` in the first report starting with it.
+    std::string payload_of(const std::string& prefix) {
+        std::lock_guard lock(mutex_);
+        for (auto& r : reports_) {
+            if (r.starts_with(prefix)) return r.substr(prefix.size());
+        }
+        return "";
+    }
+    std::string all() {
+        std::lock_guard lock(mutex_);
+        std::string out;
+        for (auto& r : reports_) out += r + "\n";
+        return out;
+    }
+    int count_prefix(const std::string& prefix) {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (auto& r : reports_) n += r.starts_with(prefix);
+        return n;
+    }
+
+  private:
+    int count_locked(const std::string& report) {
+        int n = 0;
+        for (auto& r : reports_) n += r == report;
+        return n;
+    }
+    test::ChildProcess server_;
+    std::string origin_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> reports_;
+};
+
+// The test's own look at the X server.
+class XView {
+  public:
+    XView() : dpy_(XOpenDisplay(nullptr)) {}
+    ~XView() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    Window find(const std::string& title) {
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_return, &parent, &children, &n);
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(dpy_, children[i], &name) && name) {
+                if (title == name) found = children[i];
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    bool viewable(Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+    }
+    Point position(Window w) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+    int input_rectangles(Window w) {
+        int count = -1, ordering = 0;
+        XRectangle* r = XShapeGetRectangles(dpy_, w, ShapeInput, &count, &ordering);
+        if (r) XFree(r);
+        return count;
+    }
+    Window focus() {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &w, &revert);
+        return w;
+    }
+    Display* display() { return dpy_; }
+
+  private:
+    Display* dpy_;
+};
+
+bool eventually(const std::function<bool()>& pred, std::chrono::seconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return pred();
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void prepare_environment(const fs::path& home) {
+    for (const char* sub : {"runtime", "config", "cache", "data"})
+        fs::create_directories(home / sub);
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+}
+
+const char* scan_at(int id, int x, int y) {
+    static thread_local std::string line;
+    line = R"({"t":"scan","id":)" + std::to_string(id) +
+           R"(,"text":"Salewa first aid kit","confidence":88,"rect":[10,20,300,90],"cursor":[)" +
+           std::to_string(x) + "," + std::to_string(y) + R"(],"fallback":false,"source":"hotkey"})";
+    return line.c_str();
+}
+
+TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReportedOnce) {
+    char pattern[] = "/tmp/pellora-overlay-XXXXXX";
+    const fs::path home = ::mkdtemp(pattern);
+    prepare_environment(home);
+    test::Xvfb xvfb("1280x1024x24");  // exports DISPLAY
+    Pages pages;
+
+    const fs::path record = home / "received";
+    const fs::path pid_file = home / "pid";
+    const fs::path script = home / "script";
+    {
+        std::ofstream s(script);
+        const char* wait = "@wait {\"t\":\"scan\"}\n";
+        s << wait << scan_at(1, 300, 300) << "\nfocus A\n"
+          << wait << R"({"t":"scanFailed","id":2,"reason":"black"})"
+          << "\nall B\n"
+          << wait << R"({"t":"hoverLeave"})"
+          << "\nall C\n"
+          << wait << scan_at(4, 1000, 500) << "\nall D\n"
+          << wait << R"({"t":"scanFailed","id":5,"reason":"noTooltip"})"
+          << "\nall E\n";
+    }
+    ::setenv("PELLORA_SCRIPTED_RECORD", record.c_str(), 1);
+    ::setenv("PELLORA_SCRIPTED_PID_FILE", pid_file.c_str(), 1);
+    ::setenv("PELLORA_SCRIPTED_SCRIPT", script.c_str(), 1);
+
+    platform::ShellConfig config;
+    app::WindowOptions main_window;
+    main_window.label = "main";
+    main_window.url = pages.origin() + "/main.html";
+    main_window.title = "Pellora test main";
+    main_window.width = 600;
+    main_window.height = 400;
+    main_window.position = Point{0, 0};
+    config.windows = {main_window};
+    config.allowed_origins = {pages.origin()};
+    config.app_name = "Pellora Test";
+    config.app_version = "0.0.0";
+
+    flea::SupervisorDeps deps;
+    deps.current_executable = [](std::string&) { return std::optional<fs::path>(scripted_helper); };
+    deps.spawn = platform::spawn_helper;
+    flea::FleaSettings settings;
+    settings.enabled = true;
+
+    std::thread driver;
+    app::ShellHooks hooks;
+    auto scan_now = [](app::Shell& shell) {
+        return shell.call_on_loop([&shell] { return flea::flea_scan_now(shell); });
+    };
+    const std::string dead = R"(flea:error {"kind":"helperDead","message":"The hotkey )"
+                             R"(helper stopped. Restart Pellora to bring it back."})";
+    auto steps = [&](app::Shell& shell) {
+        XView x;
+        ASSERT_TRUE(x.display());
+        ASSERT_TRUE(pages.wait_for("main ready"));
+        ASSERT_TRUE(pages.wait_for("overlay ready"));
+        const std::string config_line = std::string(R"({"t":"config","enabled":true,)") +
+                                        R"("autoHover":false,"hoverDelayMs":180,"scanVk":112,)" +
+                                        R"("anchor":"cursor","offsetX":18,"offsetY":18})" + "\n";
+        EXPECT_TRUE(eventually([&] { return slurp(record) == config_line; }));
+        const Window overlay = x.find("Pellora flea tooltip");
+        ASSERT_NE(overlay, 0u);
+        EXPECT_FALSE(x.viewable(overlay));
+        EXPECT_EQ(x.input_rectangles(overlay), 0);
+        const Window focus_before = x.focus();
+
+        // A scan result: shown beside the cursor, focus untouched, event to the overlay only.
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"focus","letter":"A"})"));
+        ASSERT_TRUE(pages.wait_prefix("overlay flea:scan ")) << pages.all();
+        EXPECT_EQ(
+            nlohmann::json::parse(pages.payload_of("overlay flea:scan ")),
+            nlohmann::json::parse(R"({"id":1,"text":"Salewa first aid kit","confidence":88,)"
+                                  R"("rect":[10,20,300,90],"cursor":[300,300],"fallback":false,)"
+                                  R"("source":"hotkey"})"));
+        EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
+        EXPECT_TRUE(eventually([&] {
+            return x.position(overlay) == Point{336, 336};
+        })) << x.position(overlay).x
+            << "," << x.position(overlay).y;
+        EXPECT_EQ(x.input_rectangles(overlay), 0);
+        EXPECT_EQ(x.focus(), focus_before);
+        EXPECT_EQ(pages.count_prefix("main flea:scan"), 0);
+
+        // A black capture reports an error to every page and leaves the overlay up.
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"));
+        EXPECT_TRUE(pages.wait_for(R"(main flea:error {"kind":"captureBlack","message":)"
+                                   R"("Couldn't read the screen. Set Tarkov to Borderless )"
+                                   "\u2014"
+                                   R"( exclusive fullscreen can't be captured."})"));
+        EXPECT_TRUE(x.viewable(overlay));
+
+        // The cursor leaving hides it.
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"));
+        EXPECT_TRUE(pages.wait_for("overlay flea:hide null"));
+        EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
+
+        // Shown again (flipped left at the screen's right edge), then no tooltip hides it.
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"));
+        EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
+        EXPECT_TRUE(eventually([&] { return x.position(overlay) == Point{602, 536}; }));
+        EXPECT_EQ(x.focus(), focus_before);
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"));
+        EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
+        EXPECT_EQ(pages.count_prefix("main flea:scan"), 0);
+        EXPECT_EQ(pages.count_prefix("main flea:hide"), 0);
+
+        // The helper killed from outside: one helperDead to every page.
+        ASSERT_TRUE(eventually([&] { return fs::exists(pid_file); }));
+        ASSERT_EQ(::kill(std::stoi(slurp(pid_file)), SIGKILL), 0);
+        EXPECT_TRUE(pages.wait_for("main " + dead));
+        EXPECT_TRUE(pages.wait_for("overlay " + dead));
+        EXPECT_TRUE(scan_now(shell).value.is_null());
+        // A marker after the end: a second report would have come before it.
+        (void)shell.emit_all("hotkey:chord", R"({"kind":"all","letter":"Z"})");
+        ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"all","letter":"Z"})"));
+        EXPECT_EQ(pages.count_prefix("main flea:error {\"kind\":\"helperDead\""), 1);
+    };
+    auto scenario = [&](app::Shell& shell) {
+        steps(shell);
+        // The reader uses the shell until it has reported the end: make sure it
+        // has, even after a failed step, before the shell goes away.
+        if (pages.count_prefix("main " + dead) == 0 && fs::exists(pid_file)) {
+            ::kill(std::stoi(slurp(pid_file)), SIGKILL);
+            pages.wait_for("main " + dead);
+        }
+    };
+    hooks.on_startup = [&](app::Shell& shell) {
+        shell.manage(std::make_shared<flea::OverlayOrigin>(flea::OverlayOrigin{pages.origin()}));
+        flea::start_flea_host(shell, std::vector<std::string>{"pellora"}, settings, deps);
+        driver = std::thread([&shell, &scenario] {
+            scenario(shell);
+            shell.exit();
+        });
+    };
+    const auto error = platform::run_webview_shell(config, hooks);
+    if (driver.joinable()) driver.join();
+    EXPECT_FALSE(error) << *error;
+    ::unsetenv("PELLORA_SCRIPTED_RECORD");
+    ::unsetenv("PELLORA_SCRIPTED_PID_FILE");
+    ::unsetenv("PELLORA_SCRIPTED_SCRIPT");
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
+}  // namespace
+}  // namespace pellora
