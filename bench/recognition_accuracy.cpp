@@ -28,7 +28,8 @@ int main() {
 
     const auto names = pb::item_names();
     int total = 0, detected = 0, exact = 0, exact_detected = 0, narrow = 0;
-    std::vector<std::string> misses;
+    int bold_total = 0, bold_detected = 0, bold_exact = 0, walk_blocked = 0;
+    std::vector<std::string> misses, box_misses;
     for (std::size_t i = 0; i < names.size(); ++i) {
         for (const char* weight : {"bold", "regular"}) {
             const int px = 12 + static_cast<int>((i + (weight[0] == 'r' ? 2 : 0)) % 5);
@@ -51,6 +52,11 @@ int main() {
                                 region.y + frame->top == ty && region.width == tw &&
                                 region.height == th + 1;
             detected += box_ok;
+            const bool bold = weight[0] == 'b';
+            bold_total += bold;
+            bold_detected += bold && box_ok;
+            // Wide enough, yet missed: the middle column's walk ended inside the text.
+            walk_blocked += !box_ok && tw >= 120;
 
             const auto msg = worker.handle(pellora::helper::ScanRequest{});
             std::string text = "(no text)";
@@ -58,11 +64,12 @@ int main() {
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             const bool ok = text == names[i];
             exact += ok;
+            bold_exact += ok && bold;
             exact_detected += ok && box_ok;
-            if (!ok && misses.size() < 25) {
-                misses.push_back(std::string(box_ok ? "box  " : "strip") + " " + weight + " " +
-                                 std::to_string(px) + "px \"" + names[i] + "\" -> \"" + text +
-                                 "\"");
+            auto& list = box_ok ? box_misses : misses;
+            if (!ok && list.size() < 15) {
+                list.push_back(std::string(weight) + " " + std::to_string(px) + "px \"" + names[i] +
+                               "\" -> \"" + text + "\"");
             }
         }
     }
@@ -71,11 +78,18 @@ int main() {
     std::printf("  detection rate (box found, exactly the panel): %d/%d = %.1f%%\n", detected,
                 total, 100.0 * detected / total);
     std::printf("    tooltips narrower than the 120-px minimum:    %d\n", narrow);
+    std::printf("    wide enough but missed (walk ended in a glyph): %d\n", walk_blocked);
+    std::printf("    bold: %d/%d detected, regular: %d/%d detected\n", bold_detected, bold_total,
+                detected - bold_detected, total - bold_total);
+    std::printf("  exact-read rate, bold: %d/%d, regular: %d/%d\n", bold_exact, bold_total,
+                exact - bold_exact, total - bold_total);
     std::printf("  exact-read rate (all tooltips):                %d/%d = %.1f%%\n", exact, total,
                 100.0 * exact / total);
     std::printf("  exact-read rate (detected boxes):              %d/%d = %.1f%%\n", exact_detected,
                 detected, detected ? 100.0 * exact_detected / detected : 0.0);
-    std::printf("  first misreads:\n");
+    std::printf("  first misreads of detected boxes:\n");
+    for (const auto& m : box_misses) std::printf("    %s\n", m.c_str());
+    std::printf("  first misreads of fallback strips:\n");
     for (const auto& m : misses) std::printf("    %s\n", m.c_str());
     XCloseDisplay(display);
     return 0;
