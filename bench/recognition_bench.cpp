@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -61,13 +62,22 @@ void whole_scans(pellora::platform::Screen& screen, pellora::ext::OcrThreads thr
         std::string text;
         for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
         const int runs = 40;
+        // Thread CPU time as well: on a shared, loaded machine wall time mostly measures waiting.
+        const auto cpu_ms = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+        };
+        const double cpu0 = cpu_ms();
         const auto f = time_runs(runs, [&] {
             auto msg = worker.handle(pellora::helper::ScanRequest{});
             const std::string line = pellora::protocol::encode_helper_msg(*msg);
             if (auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
         });
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        const double cpu_per_scan = (cpu_ms() - cpu0) / runs;
         report(label, runs, f, "<= 25 ms");
+        std::printf("    scan worker thread CPU time per scan: %.3f ms\n", cpu_per_scan);
         if (text != expected)
             std::printf("    read \"%s\", expected \"%s\"\n", text.c_str(), expected.c_str());
     }).join();
