@@ -1,5 +1,6 @@
 #include "flea/hover.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 

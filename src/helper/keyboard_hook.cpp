@@ -1,6 +1,7 @@
 #include "helper/keyboard_hook.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "helper/virtual_keys.hpp"
 
