@@ -50,10 +50,9 @@ CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nl
         return std::nullopt;
     };
     const auto download = [&]() -> std::optional<std::string> {
-        if (!state->update) {
-            if (auto error = check()) return error;
-            if (!state->update) return std::string("no update available");
-        }
+        // A fresh check each time, so a stale manifest is never acted on.
+        if (auto error = check()) return error;
+        if (!state->update) return std::string("no update available");
         auto fetched = updater.download(*state->update);
         if (!fetched.bytes) return fetched.error;
         state->package = std::move(fetched.bytes);

@@ -2,8 +2,8 @@
 // The updater's page commands (main window only; the dispatcher checks that):
 //   check                -> null when up to date, else
 //                           {"version","currentVersion","notes","pubDate"}
-//   download             -> null; fetches and verifies the package of the
-//                           update found by the last check (checks first if none)
+//   download             -> null; checks again, then fetches and verifies the
+//                           package; "no update available" when there is none
 //   install              -> null; puts the downloaded package in place; it runs
 //                           from the next start
 //   download_and_install -> both

@@ -1,0 +1,127 @@
+#include "app/updater_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/recording_shell.hpp"
+
+namespace pellora::app {
+namespace {
+
+const std::string endpoint = "https://service.test/updater/latest.json";
+const std::string package_url = "https://service.test/pellora";
+
+class FakeHttp : public flea::HttpClient {
+  public:
+    FakeHttp(const std::map<std::string, std::string>& bodies, std::vector<std::string>& urls)
+        : bodies_(bodies), urls_(urls) {}
+    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck&) override {
+        urls_.push_back(url);
+        flea::HttpOutcome out;
+        const auto it = bodies_.find(url);
+        out.head = flea::HttpHead{it == bodies_.end() ? 404 : 200,
+                                  it == bodies_.end() ? "Not Found" : "OK", std::nullopt};
+        if (it != bodies_.end()) out.body = it->second;
+        return out;
+    }
+
+  private:
+    const std::map<std::string, std::string>& bodies_;
+    std::vector<std::string>& urls_;
+};
+
+struct Fixture {
+    std::map<std::string, std::string> bodies;
+    std::vector<std::string> urls;
+    std::vector<std::string> installed;
+    test::RecordingShell shell;
+
+    void publish(const std::string& version, const std::string& package, const std::string& signs) {
+        bodies[endpoint] =
+            R"({"version":")" + version +
+            R"(","notes":"Faster","pub_date":"2026-12-01","platforms":{"linux-x86_64":{"url":")" +
+            package_url + R"(","signature":")" + signs + R"("}}})";
+        bodies[package_url] = package;
+    }
+
+    CommandOutcome run(std::string_view name) {
+        return run_updater_command(shell, name, nlohmann::json::object(), [this](Shell&) {
+            UpdaterParts parts;
+            parts.http = std::make_unique<FakeHttp>(bodies, urls);
+            parts.endpoint = endpoint;
+            parts.current_version = "0.5.1";
+            parts.platform_key = "linux-x86_64";
+            parts.base64_decode = [](std::string_view text) {
+                return std::optional<std::string>(text);
+            };
+            parts.verify = [](std::string_view sig,
+                              std::span<const std::uint8_t> data) -> std::optional<std::string> {
+                if (sig != std::string(data.begin(), data.end()))
+                    return std::string("bad signature");
+                return std::nullopt;
+            };
+            parts.install = [this](const std::string& package) -> std::optional<std::string> {
+                installed.push_back(package);
+                return std::nullopt;
+            };
+            parts.restart = [] {};
+            return ManifestUpdater::create(std::move(parts));
+        });
+    }
+};
+
+TEST(UpdaterCommands, CheckDescribesTheUpdateOrSaysNull) {
+    Fixture f;
+    f.publish("0.5.1", "same", "same");
+    auto outcome = f.run("check");
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.value.is_null());
+
+    f.publish("0.6.0", "pkg", "pkg");
+    outcome = f.run("check");
+    ASSERT_TRUE(outcome.success) << outcome.error;
+    EXPECT_EQ(
+        outcome.value.dump(),
+        R"({"version":"0.6.0","currentVersion":"0.5.1","notes":"Faster","pubDate":"2026-12-01"})");
+    EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, endpoint}));
+}
+
+TEST(UpdaterCommands, DownloadThenInstallPutsTheVerifiedPackageInPlace) {
+    Fixture f;
+    f.publish("0.6.0", "pkg", "pkg");
+    auto outcome = f.run("install");
+    EXPECT_EQ(outcome.error, "no update downloaded");
+    EXPECT_TRUE(f.urls.empty());
+
+    outcome = f.run("download");
+    ASSERT_TRUE(outcome.success) << outcome.error;
+    EXPECT_TRUE(f.installed.empty());
+    outcome = f.run("install");
+    ASSERT_TRUE(outcome.success) << outcome.error;
+    EXPECT_EQ(f.installed, std::vector<std::string>{"pkg"});
+    EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, package_url}));
+    // Installed once; a second install has nothing to put in place.
+    EXPECT_EQ(f.run("install").error, "no update downloaded");
+}
+
+TEST(UpdaterCommands, DownloadAndInstallRefusesABadSignature) {
+    Fixture f;
+    f.publish("0.6.0", "pkg", "other");
+    auto outcome = f.run("download_and_install");
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error, "signature: bad signature");
+    EXPECT_TRUE(f.installed.empty());
+    EXPECT_EQ(f.run("install").error, "no update downloaded");
+
+    f.publish("0.5.1", "pkg", "pkg");
+    outcome = f.run("download_and_install");
+    EXPECT_EQ(outcome.error, "no update available");
+
+    f.bodies.clear();
+    outcome = f.run("check");
+    EXPECT_EQ(outcome.error, "GET " + endpoint + " -> HTTP 404 Not Found");
+}
+
+}  // namespace
+}  // namespace pellora::app
