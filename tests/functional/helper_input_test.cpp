@@ -1,11 +1,13 @@
 // Hotkey chords and hover tracking of the real helper, on a private X server,
 // with input made by XTEST and test windows standing in for the game and for
 // another program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,21 @@ TEST_F(HelperInputTest, HoverOffRecordsNothing) {
     wait_for_hooks();
     drive({"move", "500", "500", "sleep", "500", "move", "600", "600", "sleep", "500"});
     EXPECT_EQ(helper_->drain_lines(1500ms), std::vector<std::string>{});
+}
+
+TEST(HelperInputFailure, WithoutADisplayTheHelperSaysWhyAndEnds) {
+    char pattern[] = "/tmp/pellora-input-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path log = fs::path(pattern) / "stderr.txt";
+    ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":54321"}}, log.string());
+    EXPECT_EQ(helper.wait_exit(20s), 0);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_THAT(lines, ::testing::IsSupersetOf({"flea: cannot open X display \":54321\"",
+                                                "hotkey: cannot open X display \":54321\""}));
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
 }
 
 }  // namespace
