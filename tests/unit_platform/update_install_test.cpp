@@ -183,8 +183,9 @@ TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
     fs::create_directories(dir);
     const fs::path script = dir / "new-pellora";
     const fs::path out = dir / "args.txt";
-    write_file(script, "#!/bin/sh\n{ echo ran; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                           out.string() + "'\n");
+    write_file(script,
+               "#!/bin/sh\n{ echo ran; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                   out.string() + "'\n");
     fs::permissions(script, fs::perms(0755));
 
     const pid_t child = ::fork();
