@@ -41,7 +41,9 @@ class TestWindow {
         process_ = std::make_unique<ChildProcess>(geometry);
         const auto ready = process_->read_line(20s);
         EXPECT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
+        if (ready && ready->starts_with("ready ")) id_ = ready->substr(6);
     }
+    const std::string& id() const { return id_; }
     pid_t pid() const { return process_->pid(); }
     // Lines up to and including `last`.
     std::vector<std::string> lines_until(const std::string& last) {
@@ -56,6 +58,7 @@ class TestWindow {
 
   private:
     std::unique_ptr<ChildProcess> process_;
+    std::string id_;
 };
 
 class HelperInputTest : public ::testing::Test {
@@ -157,6 +160,20 @@ TEST_F(HelperInputTest, ClaimedGamePidDoesNotCount) {
     EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{});
     drive({"click", "300", "300"});  // the game takes the focus
     EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+}
+
+// With a window manager, its active window decides, not the keyboard focus.
+TEST_F(HelperInputTest, HoverFollowsTheActiveWindow) {
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":50})"
+                   "\n");
+    TestWindow game(dir_, "EscapeFromTarkov.exe", {"0", "0", "640", "1024"});
+    TestWindow other(dir_, "key_window", {"640", "0", "640", "1024"});  // has the focus
+    wait_for_hooks();
+    drive({"active", game.id(), "move", "900", "300"});
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    drive({"active", other.id(), "move", "300", "300"});
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"hoverLeave"})");
+    EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{});
 }
 
 TEST_F(HelperInputTest, HoverOffRecordsNothing) {

@@ -3,6 +3,8 @@
 //   xinput_driver CMD... with CMD one of
 //     move X Y | key down NAME | key up NAME | tap NAME | click X Y | sleep MS
 //     burst RATE SECONDS X Y   (RATE pointer moves a second around X,Y)
+//     active WINDOW            (sets _NET_ACTIVE_WINDOW as a window manager would)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (cmd == "sleep" && left >= 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(number(argv[i + 1])));
+            i += 1;
+        } else if (cmd == "active" && left >= 1) {
+            const long window = std::strtol(argv[i + 1], nullptr, 0);
+            XChangeProperty(display, DefaultRootWindow(display),
+                            XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+            XFlush(display);
             i += 1;
         } else if (cmd == "burst" && left >= 4) {
             const int rate = number(argv[i + 1]);
