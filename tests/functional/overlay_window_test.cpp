@@ -35,12 +35,16 @@ const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scrip
 
 // Serves the two pages as HTML and collects their "/report/<text>" calls.
 const char* server_py = R"PY(
-import http.server, sys, urllib.parse
+import http.server, sys, threading, urllib.parse
+lock = threading.Lock()
 pages = {"/main.html": sys.argv[1], "/overlay/flea": sys.argv[2]}
 class H(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path.startswith("/report/"):
-            print("REPORT " + urllib.parse.unquote(self.path[8:]).replace("\n", " "), flush=True)
+            line = "REPORT " + urllib.parse.unquote(self.path[8:]).replace("\n", " ") + "\n"
+            with lock:  # one whole line per report, whatever the threads do
+                sys.stdout.write(line)
+                sys.stdout.flush()
             self.send_response(204)
             self.end_headers()
             return
@@ -315,7 +319,8 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
 
         // A black capture reports an error to every page and leaves the overlay up.
         EXPECT_TRUE(scan_now(shell).value.is_null());
-        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"));
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"))
+            << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for(R"(main flea:error {"kind":"captureBlack","message":)"
                                    R"("Couldn't read the screen. Set Tarkov to Borderless )"
                                    "\u2014"
@@ -324,18 +329,21 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
 
         // The cursor leaving hides it.
         EXPECT_TRUE(scan_now(shell).value.is_null());
-        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"));
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"))
+            << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for("overlay flea:hide null"));
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
 
         // Shown again (flipped left at the screen's right edge), then no tooltip hides it.
         EXPECT_TRUE(scan_now(shell).value.is_null());
-        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"));
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"))
+            << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
         EXPECT_TRUE(eventually([&] { return x.position(overlay) == Point{602, 536}; }));
         EXPECT_EQ(x.focus(), focus_before);
         EXPECT_TRUE(scan_now(shell).value.is_null());
-        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"));
+        ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"))
+            << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
         EXPECT_EQ(pages.count_prefix("main flea:scan"), 0);
         EXPECT_EQ(pages.count_prefix("main flea:hide"), 0);
