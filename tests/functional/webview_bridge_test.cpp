@@ -153,5 +153,41 @@ TEST(WebviewBridge, UnlistedOriginAndUngrantedWindowAreRefusedEverything) {
     EXPECT_TRUE(dispatched.snapshot().empty());
 }
 
+TEST(WebviewBridge, PagesOpenNoWindowsAndCannotTakeTheWindowToAnotherOrigin) {
+    prepare_webview_environment();
+    PageServer site;
+    PageServer foreign;
+    site.write_page("start.html", std::string(report_script) +
+                                      "<script>report('popup:' + (window.open('" +
+                                      foreign.origin() +
+                                      "/popup.html') === null));"
+                                      "location.href = '" +
+                                      foreign.origin() + "/away.html';</script>");
+    foreign.write_page("popup.html", "popup");
+    foreign.write_page("away.html", "away");
+    Dispatched dispatched;
+    auto hooks = dispatched.hooks();
+    hooks.on_page_loaded = [](app::Shell& shell, std::string_view label) {
+        shell.evaluate_script(label,
+                              "fetch('/report/loaded:' + encodeURIComponent(location.href))");
+    };
+    const auto config =
+        config_for({page_window("main", site.origin() + "/start.html")}, site.origin());
+
+    run_shell(config, hooks, [&](app::Shell& shell) {
+        EXPECT_EQ(site.wait_report("popup:"), "popup:true");
+        ASSERT_TRUE(site.wait_report("loaded:"));
+        // The foreign page was asked for but never shown: a reload brings back
+        // the allowed page.
+        ASSERT_TRUE(foreign.wait_report("served:/away.html"));
+        shell.call_on_loop([&] { return shell.evaluate_script("main", "location.reload()"); });
+        EXPECT_EQ(site.wait_report("loaded:"), "loaded:" + site.origin() + "/start.html");
+    });
+    for (const auto& report : foreign.reports()) {
+        EXPECT_FALSE(report.starts_with("loaded:")) << report;
+        EXPECT_NE(report, "served:/popup.html");
+    }
+}
+
 }  // namespace
 }  // namespace pellora::test

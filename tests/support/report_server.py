@@ -1,5 +1,6 @@
 """Loopback HTTP server for webview tests: serves a directory and prints every
-GET /report/<text> as a line "REPORT <text>" on standard output."""
+GET /report/<text> as a line "REPORT <text>" on standard output, and every
+file it serves as "REPORT served:<path>"."""
 import http.server
 import sys
 import threading
@@ -8,17 +9,21 @@ import urllib.parse
 OUTPUT = threading.Lock()
 
 
+def say(text):
+    with OUTPUT:
+        sys.stdout.write("REPORT " + text.replace("\n", " ") + "\n")
+        sys.stdout.flush()
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         if self.path.startswith("/report/"):
-            text = urllib.parse.unquote(self.path[len("/report/"):])
-            with OUTPUT:
-                sys.stdout.write("REPORT " + text.replace("\n", " ") + "\n")
-                sys.stdout.flush()
+            say(urllib.parse.unquote(self.path[len("/report/"):]))
             self.send_response(204)
             self.send_header("Access-Control-Allow-Origin", "*")
             self.end_headers()
             return
+        say("served:" + self.path)
         super().do_GET()
 
     def end_headers(self):

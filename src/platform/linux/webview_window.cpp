@@ -124,13 +124,10 @@ WebviewWindow::~WebviewWindow() {
 void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<WebviewWindow*>(self);
     const std::string label = w->label();  // the callback may end the window
-    if (event == WEBKIT_LOAD_STARTED) w->committed_ = false;
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        w->committed_ = true;
-        if (w->events_.on_page_committed) w->events_.on_page_committed(label);
-    }
-    // A refused navigation also "finishes", with the old page still shown.
-    if (event == WEBKIT_LOAD_FINISHED && w->committed_ && w->events_.on_page_loaded)
+    if (event == WEBKIT_LOAD_COMMITTED && w->events_.on_page_committed)
+        w->events_.on_page_committed(label);
+    // Also after a refused navigation, which leaves the old page in place.
+    if (event == WEBKIT_LOAD_FINISHED && w->events_.on_page_loaded)
         w->events_.on_page_loaded(label);
 }
 

@@ -72,7 +72,6 @@ class WebviewWindow {
     GObjectPtr<WebKitWebView> view_;
     GObjectPtr<GtkWidget> window_;
     bool destroyed_ = false;
-    bool committed_ = false;
     bool click_through_ = false;
 };
 
