@@ -28,7 +28,13 @@ std::optional<std::string> read_whole(const std::filesystem::path& file) {
     try {
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // One read of the announced size, then whatever may have been appended since.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        std::string bytes(ec ? 0 : size, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) return std::nullopt;
         return bytes;
     } catch (const std::exception&) {

@@ -1,0 +1,55 @@
+// What a language-data run costs when a good copy is already on disk (every
+// start with the tooltip on): one whole read and one SHA-256 of the file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/build_config.hpp"
+#include "ext/sha256.hpp"
+#include "flea/tessdata_provision.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pellora;
+
+class NoNetwork : public flea::HttpClient {
+  public:
+    flea::HttpOutcome get(const std::string&, const flea::HeadCheck&) override {
+        std::abort();  // a good copy must never cost a request
+    }
+};
+
+void BM_GoodCopyCheck(benchmark::State& state) {
+    const fs::path published = "/usr/share/tesseract-ocr/5/tessdata/eng.traineddata";
+    if (!fs::exists(published)) {
+        state.SkipWithError("tesseract-ocr-eng is not installed");
+        return;
+    }
+    const fs::path config =
+        fs::temp_directory_path() / ("pellora-bench-" + std::to_string(::getpid()));
+    fs::create_directories(config / "tessdata");
+    fs::copy_file(published, config / "tessdata" / "eng.traineddata",
+                  fs::copy_options::overwrite_existing);
+    NoNetwork http;
+    const flea::ProvisionEnv env{
+        http, [](const char*) { return std::optional<std::string>(); },
+        [&] { return std::optional<fs::path>(config); },
+        [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); }};
+    const flea::LanguageDataSource source{"http://127.0.0.1:1/", build::tessdata_size,
+                                          std::string(build::tessdata_sha256)};
+    for (auto _ : state) {
+        auto result = flea::provision_language_data(env, source);
+        if (!result.dir) state.SkipWithError("the copy was not accepted");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * build::tessdata_size));
+    fs::remove_all(config);
+}
+BENCHMARK(BM_GoodCopyCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
