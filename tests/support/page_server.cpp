@@ -12,8 +12,8 @@ PageServer::PageServer() {
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a page directory");
     dir_ = pattern;
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", "-u", std::string(PELLORA_SOURCE_DIR) + "/tests/support/report_server.py",
-        dir_.string()});
+        "/usr/bin/python3", "-u",
+        std::string(PELLORA_SOURCE_DIR) + "/tests/support/report_server.py", dir_.string()});
     const auto line = process_->read_line(std::chrono::seconds(20));
     if (!line || !line->starts_with("PORT ")) throw std::runtime_error("page server did not start");
     origin_ = "http://127.0.0.1:" + line->substr(5);
