@@ -38,10 +38,12 @@ class TestWindow {
         const fs::path exe = dir / program;
         if (!fs::exists(exe)) fs::copy_file(key_window_exe, exe);
         geometry.insert(geometry.begin(), exe.string());
-        process_ = std::make_unique<ChildProcess>(geometry);
-        const auto ready = process_->read_line(20s);
-        EXPECT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
-        if (ready && ready->starts_with("ready ")) id_ = ready->substr(6);
+        start(std::move(geometry));
+    }
+    // The test window with an argv[0] of our choosing, as a loader such as a
+    // compatibility layer sets it for the Windows program it runs.
+    TestWindow(const std::string& argv0, const std::string& geometry) {
+        start({"/bin/bash", "-c", "exec -a '" + argv0 + "' " + key_window_exe + " " + geometry});
     }
     const std::string& id() const { return id_; }
     pid_t pid() const { return process_->pid(); }
@@ -57,6 +59,13 @@ class TestWindow {
     }
 
   private:
+    void start(std::vector<std::string> argv) {
+        process_ = std::make_unique<ChildProcess>(std::move(argv));
+        const auto ready = process_->read_line(20s);
+        EXPECT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
+        if (ready && ready->starts_with("ready ")) id_ = ready->substr(6);
+    }
+
     std::unique_ptr<ChildProcess> process_;
     std::string id_;
 };
@@ -174,6 +183,18 @@ TEST_F(HelperInputTest, HoverFollowsTheActiveWindow) {
     drive({"active", other.id(), "move", "300", "300"});
     EXPECT_EQ(helper_->read_line(20s), R"({"t":"hoverLeave"})");
     EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{});
+}
+
+// A Windows game run by a loader: the executable is the loader, argv[0] the game.
+TEST_F(HelperInputTest, GameNamedByItsArgvZero) {
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":50})"
+                   "\n");
+    TestWindow other("C:\\Games\\EFT\\BsgLauncher.exe", "0 0 1280 1024");
+    wait_for_hooks();
+    drive({"move", "300", "300"});
+    EXPECT_EQ(helper_->drain_lines(2s), std::vector<std::string>{});
+    TestWindow game("Z:\\games/EFT\\escapefromtarkov.exe", "0 0 1280 1024");
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
 }
 
 TEST_F(HelperInputTest, HoverOffRecordsNothing) {
