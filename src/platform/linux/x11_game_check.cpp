@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +27,8 @@ struct XFreeDeleter {
     }
 };
 
-// The executable's path and argv[0] of a process; empty parts when unreadable.
+// By the executable, or by argv[0] for a Windows program that a loader runs;
+// a part that cannot be read (another user's process) just does not match.
 bool process_is_game(pid_t pid) {
     const std::filesystem::path proc = "/proc/" + std::to_string(pid);
     std::error_code error;
