@@ -23,6 +23,7 @@
 
 // Last: Xlib's macros (Status, None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
 namespace pellora {
@@ -75,6 +76,8 @@ const P = window.__PELLORA__;
 Promise.all(['flea:scan', 'flea:hide', 'flea:error', 'hotkey:chord'].map(name =>
     P.event.listen(name, e => report(T + ' ' + name + ' ' + JSON.stringify(e.payload)))))
   .then(() => report(T + ' ready'));
+let clicks = 0;
+document.addEventListener('mousedown', e => report(T + ' click ' + (++clicks)));
 </script>)";
 }
 
@@ -181,6 +184,13 @@ class XView {
         XRectangle* r = XShapeGetRectangles(dpy_, w, ShapeInput, &count, &ordering);
         if (r) XFree(r);
         return count;
+    }
+    // A real button press at (x, y) through XTEST.
+    void click(int x, int y) {
+        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+        XSync(dpy_, False);
     }
     Window focus() {
         Window w = 0;
@@ -316,6 +326,27 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_EQ(x.input_rectangles(overlay), 0);
         EXPECT_EQ(x.focus(), focus_before);
         EXPECT_EQ(pages.count_prefix("main flea:scan"), 0);
+
+        // A click on the overlay lands on the main window below it, until the
+        // overlay page asks for clicks itself.
+        x.click(450, 380);
+        EXPECT_TRUE(pages.wait_for("main click 1")) << pages.all();
+        ASSERT_TRUE(
+            shell.call_on_loop([&shell] { return flea::flea_overlay_set_interactive(shell, true); })
+                .success);
+        // The toolkit sends its requests when its loop next flushes.
+        EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) > 0; }));
+        x.click(450, 380);
+        EXPECT_TRUE(pages.wait_for("overlay click 1")) << pages.all();
+        ASSERT_TRUE(
+            shell
+                .call_on_loop([&shell] { return flea::flea_overlay_set_interactive(shell, false); })
+                .success);
+        EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) == 0; }));
+        x.click(450, 380);
+        EXPECT_TRUE(pages.wait_for("main click 2")) << pages.all();
+        EXPECT_EQ(pages.count_prefix("overlay click"), 1);
+        EXPECT_EQ(x.focus(), focus_before);
 
         // A black capture reports an error to every page and leaves the overlay up.
         EXPECT_TRUE(scan_now(shell).value.is_null());
