@@ -23,7 +23,7 @@ std::string slurp(const fs::path& p) {
 }
 
 class HelperProtocolTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { shared_xvfb(); }
 
     std::unique_ptr<ChildProcess> start(std::vector<std::string> extra = {}) {
@@ -95,7 +95,8 @@ TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
         "{\"t\":\"scan\"}\n{\"t\":\"scan\"}\n";
     std::vector<std::vector<std::string>> outputs;
     for (const bool debug : {false, true}) {
-        auto helper = start(debug ? std::vector<std::string>{"--flea-debug"} : std::vector<std::string>{});
+        auto helper =
+            start(debug ? std::vector<std::string>{"--flea-debug"} : std::vector<std::string>{});
         helper->write(input);
         std::vector<std::string> lines;
         for (int i = 0; i < 3; ++i) lines.push_back(helper->read_line().value_or("<none>"));
@@ -106,7 +107,8 @@ TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
 }
 
 TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
-    const fs::path err = fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
+    const fs::path err =
+        fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
     ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":4242"}}, err.string());
     EXPECT_EQ(helper.wait_exit(20s), 0);
     EXPECT_NE(slurp(err).find("hotkey: "), std::string::npos) << slurp(err);
@@ -114,7 +116,8 @@ TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
 }
 
 TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
-    const fs::path err = fs::temp_directory_path() / ("pellora-shell-err-" + std::to_string(getpid()));
+    const fs::path err =
+        fs::temp_directory_path() / ("pellora-shell-err-" + std::to_string(getpid()));
     for (const char* arg : {"", "--HOTKEY-HELPER", "--hotkey-helper=1", "--flea-debug"}) {
         std::vector<std::string> argv{pellora_exe};
         if (*arg) argv.emplace_back(arg);
@@ -122,7 +125,8 @@ TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
         const auto status = shell.wait_exit(30s);
         ASSERT_TRUE(status.has_value()) << arg;
         EXPECT_NE(*status, 0) << arg;
-        EXPECT_EQ(slurp(err).rfind("error while running the pellora desktop shell: ", 0), 0u) << slurp(err);
+        EXPECT_EQ(slurp(err).rfind("error while running the pellora desktop shell: ", 0), 0u)
+            << slurp(err);
     }
     fs::remove(err);
 }

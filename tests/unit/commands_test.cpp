@@ -44,11 +44,11 @@ struct Recorder {
 };
 
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     CommandOutcome call(std::string name, json args, std::string window = "main",
                         std::string origin = dev) {
-        return dispatcher_.dispatch({std::move(name), std::move(args), std::move(window),
-                                     std::move(origin)});
+        return dispatcher_.dispatch(
+            {std::move(name), std::move(args), std::move(window), std::move(origin)});
     }
     Recorder recorder_;
     CommandDispatcher dispatcher_{Grants{{service, dev}}, recorder_.commands()};
@@ -58,19 +58,22 @@ TEST_F(DispatchTest, RunsEachCommandWithDecodedArguments) {
     const json empty = json::object();
     EXPECT_TRUE(call("open_external", {{"url", "https://example.org/a?b=1"}}).success);
     EXPECT_TRUE(call("flea_get_settings", {{"ignored", 1}}).success);
-    EXPECT_TRUE(call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}}).success);
+    EXPECT_TRUE(
+        call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}}).success);
     EXPECT_TRUE(call("flea_scan_now", empty).success);
     EXPECT_TRUE(call("flea_overlay_hide", empty, "flea-overlay", service).success);
-    EXPECT_TRUE(call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}}, "flea-overlay").success);
+    EXPECT_TRUE(
+        call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}}, "flea-overlay")
+            .success);
     EXPECT_TRUE(call("flea_overlay_set_interactive", {{"interactive", true}}).success);
     EXPECT_TRUE(call("updater:check", empty, "main", service).success);
-    EXPECT_EQ(recorder_.calls,
-              (std::vector<std::string>{
-                  "open_external https://example.org/a?b=1", "flea_get_settings",
-                  R"(flea_set_settings {"enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":-40,"offsetY":18})",
-                  "flea_scan_now", "flea_overlay_hide",
-                  "flea_overlay_resize flea-overlay 50x4294967295",
-                  "flea_overlay_set_interactive true", "updater check"}));
+    EXPECT_EQ(
+        recorder_.calls,
+        (std::vector<std::string>{
+            "open_external https://example.org/a?b=1", "flea_get_settings",
+            R"(flea_set_settings {"enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":-40,"offsetY":18})",
+            "flea_scan_now", "flea_overlay_hide", "flea_overlay_resize flea-overlay 50x4294967295",
+            "flea_overlay_set_interactive true", "updater check"}));
 }
 
 TEST_F(DispatchTest, NamesAreExactAndCaseSensitive) {

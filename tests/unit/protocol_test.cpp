@@ -79,13 +79,15 @@ TEST(HostMsgEncode, CompactInTableOrder) {
     FleaSettings s;
     s.enabled = true;
     s.auto_hover = true;
-    EXPECT_EQ(encode_host_msg(HostConfig{s}),
-              R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})");
+    EXPECT_EQ(
+        encode_host_msg(HostConfig{s}),
+        R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})");
     EXPECT_EQ(encode_host_msg(HostScan{}), R"({"t":"scan"})");
     s.anchor = OverlayAnchor::top_right;
     s.offset_x = -40;
-    EXPECT_EQ(encode_host_msg(HostConfig{s}),
-              R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":180,"scanVk":112,"anchor":"topRight","offsetX":-40,"offsetY":18})");
+    EXPECT_EQ(
+        encode_host_msg(HostConfig{s}),
+        R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":180,"scanVk":112,"anchor":"topRight","offsetX":-40,"offsetY":18})");
 }
 
 TEST(StringEscaping, QuotesControlsAndRawUtf8) {
@@ -96,7 +98,8 @@ TEST(StringEscaping, QuotesControlsAndRawUtf8) {
         {"a\"b\\c", R"({"t":"tessdata","dir":"a\"b\\c"})"},
         {"\b\t\n\f\r", R"({"t":"tessdata","dir":"\b\t\n\f\r"})"},
         {std::string("\x01\x1f\x00", 3), R"({"t":"tessdata","dir":"\u0001\u001f\u0000"})"},
-        {"/home/zo\xc3\xab/\xe6\x97\xa5\xe6\x9c\xac", "{\"t\":\"tessdata\",\"dir\":\"/home/zo\xc3\xab/\xe6\x97\xa5\xe6\x9c\xac\"}"},
+        {"/home/zo\xc3\xab/\xe6\x97\xa5\xe6\x9c\xac",
+         "{\"t\":\"tessdata\",\"dir\":\"/home/zo\xc3\xab/\xe6\x97\xa5\xe6\x9c\xac\"}"},
         {"\x7f/", "{\"t\":\"tessdata\",\"dir\":\"\x7f/\"}"},
     };
     for (const auto& c : cases) {
@@ -120,12 +123,15 @@ TEST(HelperMsgEncode, EveryVariant) {
         const char* line;
     } cases[] = {
         {Ready{true}, R"({"t":"ready","ocr":true})"},
-        {r, R"({"t":"scan","id":3,"text":"Salewa \"first aid\" kit\n","confidence":91,"rect":[812,430,260,96],"cursor":[800,420],"fallback":false,"source":"hover"})"},
-        {ScanFailed{2, ScanFailReason::no_tooltip}, R"({"t":"scanFailed","id":2,"reason":"noTooltip"})"},
+        {r,
+         R"({"t":"scan","id":3,"text":"Salewa \"first aid\" kit\n","confidence":91,"rect":[812,430,260,96],"cursor":[800,420],"fallback":false,"source":"hover"})"},
+        {ScanFailed{2, ScanFailReason::no_tooltip},
+         R"({"t":"scanFailed","id":2,"reason":"noTooltip"})"},
         {ScanFailed{18446744073709551615u, ScanFailReason::ocr_unavailable},
          R"({"t":"scanFailed","id":18446744073709551615,"reason":"ocrUnavailable"})"},
         {ScanFailed{1, ScanFailReason::black}, R"({"t":"scanFailed","id":1,"reason":"black"})"},
-        {ScanFailed{1, ScanFailReason::capture_failed}, R"({"t":"scanFailed","id":1,"reason":"captureFailed"})"},
+        {ScanFailed{1, ScanFailReason::capture_failed},
+         R"({"t":"scanFailed","id":1,"reason":"captureFailed"})"},
         {HoverLeave{}, R"({"t":"hoverLeave"})"},
         {Tally{TallyAction::remove_cheapest}, R"({"t":"tally","action":"removeCheapest"})"},
         {Tally{TallyAction::increment}, R"({"t":"tally","action":"increment"})"},
@@ -137,8 +143,9 @@ TEST(HelperMsgEncode, EveryVariant) {
     }
     r.rect = {-1920, -5, 1, 1};
     EXPECT_EQ(decode_helper_msg(encode_helper_msg(r)), HelperMsg{r});
-    EXPECT_EQ(scan_result_payload(r),
-              R"({"id":3,"text":"Salewa \"first aid\" kit\n","confidence":91,"rect":[-1920,-5,1,1],"cursor":[800,420],"fallback":false,"source":"hover"})");
+    EXPECT_EQ(
+        scan_result_payload(r),
+        R"({"id":3,"text":"Salewa \"first aid\" kit\n","confidence":91,"rect":[-1920,-5,1,1],"cursor":[800,420],"fallback":false,"source":"hover"})");
 }
 
 TEST(HelperMsgDecode, RejectsWithADescription) {
@@ -158,7 +165,8 @@ TEST(HelperMsgDecode, RejectsWithADescription) {
         EXPECT_EQ(decode_helper_msg(line, &error), std::nullopt) << line;
         EXPECT_FALSE(error.empty()) << line;
     }
-    EXPECT_EQ(decode_helper_msg(R"({"ocr":false,"t":"ready","extra":[1,2]})"), HelperMsg{Ready{false}});
+    EXPECT_EQ(decode_helper_msg(R"({"ocr":false,"t":"ready","extra":[1,2]})"),
+              HelperMsg{Ready{false}});
 }
 
 TEST(ChordEventFormat, Lines) {

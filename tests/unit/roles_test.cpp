@@ -32,7 +32,8 @@ TEST(RoleSelection, WholeArgumentByteExact) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(select_role(c.args), c.role) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(has_switch(c.args, flea_debug_switch), c.debug) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(has_switch(c.args, flea_debug_switch), c.debug)
+            << ::testing::PrintToString(c.args);
     }
 }
 

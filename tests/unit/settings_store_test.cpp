@@ -11,14 +11,18 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("pellora-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("pellora-settings-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
-        files_.config_dir = [this] { return std::optional<fs::path>(dir_ / "app.pellora.desktop"); };
-        files_.replace_file = [](const fs::path& path, std::string_view bytes) -> std::optional<std::string> {
+        files_.config_dir = [this] {
+            return std::optional<fs::path>(dir_ / "app.pellora.desktop");
+        };
+        files_.replace_file = [](const fs::path& path,
+                                 std::string_view bytes) -> std::optional<std::string> {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << bytes;
             if (!out) return std::string("write failed");
@@ -42,7 +46,8 @@ protected:
 };
 
 const char* const default_pretty =
-    "{\n  \"enabled\": false,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n  \"scanVk\": 112,\n"
+    "{\n  \"enabled\": false,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n  \"scanVk\": "
+    "112,\n"
     "  \"anchor\": \"cursor\",\n  \"offsetX\": 18,\n  \"offsetY\": 18\n}";
 
 TEST_F(SettingsStoreTest, LoadTable) {
@@ -64,7 +69,9 @@ TEST_F(SettingsStoreTest, LoadTable) {
         {"only enabled", R"({"enabled": true})", enabled},
         {"unknown key skipped", R"({"enabled": true, "theme": "dark"})", enabled},
         {"whitespace around", " \r\n\t{\"enabled\":true}\n ", enabled},
-        {"every key", R"({"offsetX":-40,"anchor":"topRight","scanVk":4294967295,"hoverDelayMs":0,"autoHover":true,"enabled":true})", custom},
+        {"every key",
+         R"({"offsetX":-40,"anchor":"topRight","scanVk":4294967295,"hoverDelayMs":0,"autoHover":true,"enabled":true})",
+         custom},
         {"bad anchor", R"({"enabled": true, "anchor": "left"})", {}},
         {"trailing text", R"({"enabled": true} x)", {}},
         {"second object", R"({"enabled": true}{})", {}},

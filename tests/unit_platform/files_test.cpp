@@ -20,7 +20,7 @@ std::string read(const fs::path& p) {
 }
 
 class ReplaceFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("pellora-files-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
