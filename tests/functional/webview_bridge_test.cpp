@@ -59,7 +59,7 @@ settle('echo', P.core.invoke('test_echo', {value: 42, text: 'e\u00e9"<\/script>\
 settle('unknown', P.core.invoke('no_such_command'));
 settle('name', P.app.getName());
 settle('version', P.app.getVersion());
-settle('plugin', P.core.invoke('plugin:window|close', {}));
+settle('plugin', P.core.invoke('shell:window.close', {}));
 settle('listen', P.event.listen('test:ping', () => {}).then(() => 'listening'));
 </script>)";
 }
@@ -96,7 +96,7 @@ TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
         EXPECT_EQ(site.wait_report("main-name-"), "main-name-ok:\"Pellora Test\"");
         EXPECT_EQ(site.wait_report("main-version-"), "main-version-ok:\"1.2.3\"");
         EXPECT_EQ(site.wait_report("main-plugin-"),
-                  "main-plugin-err:plugin:window|close not allowed");
+                  "main-plugin-err:shell:window.close not allowed");
         EXPECT_EQ(site.wait_report("main-listen-"), "main-listen-ok:\"listening\"");
 
         // The frame has the bridge object but every call comes back refused

@@ -78,7 +78,7 @@ TEST_F(DispatchTest, RunsEachCommandWithDecodedArguments) {
 
 TEST_F(DispatchTest, NamesAreExactAndCaseSensitive) {
     for (const char* name : {"Flea_scan_now", "flea_scan_now2", "flea_scan", "", "updater:Check",
-                             "updater:", "plugin:updater|check"}) {
+                             "updater:", "shell:updater.check"}) {
         const auto out = call(name, json::object());
         EXPECT_FALSE(out.success) << name;
         EXPECT_EQ(out.error, "command " + std::string(name) + " not found") << name;

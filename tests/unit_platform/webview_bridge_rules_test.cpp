@@ -81,32 +81,32 @@ TEST(BridgeRules, ShellCommandsListenUnlistenAndNameTheApp) {
     };
     EXPECT_FALSE(run("flea_scan_now", json::object()));  // the application's command
 
-    const auto name = run("plugin:app|name", json::object());
+    const auto name = run("shell:app.name", json::object());
     ASSERT_TRUE(name && name->success);
     EXPECT_EQ(name->value, "Pellora");
-    EXPECT_EQ(run("plugin:app|version", json::object())->value, "0.5.1");
+    EXPECT_EQ(run("shell:app.version", json::object())->value, "0.5.1");
 
-    const auto id = run("plugin:event|listen", {{"event", "flea:scan"}});
+    const auto id = run("shell:event.listen", {{"event", "flea:scan"}});
     ASSERT_TRUE(id && id->success);
     EXPECT_TRUE(listeners.listens("main", "flea:scan"));
     EXPECT_FALSE(listeners.listens("flea-overlay", "flea:scan"));
     EXPECT_FALSE(listeners.listens("main", "flea:hide"));
     EXPECT_TRUE(
-        run("plugin:event|unlisten", {{"event", "flea:scan"}, {"eventId", id->value}})->success);
+        run("shell:event.unlisten", {{"event", "flea:scan"}, {"eventId", id->value}})->success);
     EXPECT_FALSE(listeners.listens("main", "flea:scan"));
 
     for (const json& args : {json::object(), json{{"event", ""}}, json{{"event", "a b"}},
                              json{{"event", 5}}, json{{"event", "x');alert(1);('"}}}) {
-        const auto refused = run("plugin:event|listen", args);
+        const auto refused = run("shell:event.listen", args);
         ASSERT_TRUE(refused);
         EXPECT_FALSE(refused->success) << args;
     }
-    EXPECT_FALSE(run("plugin:event|unlisten", {{"eventId", -1}})->success);
-    const auto other = run("plugin:window|close", json::object());
+    EXPECT_FALSE(run("shell:event.unlisten", {{"eventId", -1}})->success);
+    const auto other = run("shell:window.close", json::object());
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->error, "plugin:window|close not allowed");
+    EXPECT_EQ(other->error, "shell:window.close not allowed");
 
-    run("plugin:event|listen", {{"event", "flea:scan"}});
+    run("shell:event.listen", {{"event", "flea:scan"}});
     listeners.clear("main");
     EXPECT_FALSE(listeners.listens("main", "flea:scan"));
 }

@@ -78,6 +78,8 @@ void WebviewWindow::apply_input_shape() {
     } else {
         gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
     }
+    // Reach the server now, so the very next click already follows the new shape.
+    gdk_display_flush(gdk_window_get_display(gdk));
 }
 
 void WebviewWindow::evaluate(std::string_view script, bool in_shell_world) {

@@ -1,6 +1,7 @@
 #include "app/assembly.hpp"
 #include "app/build_config.hpp"
 #include "app/update_task.hpp"
+#include "app/updater_commands.hpp"
 #include "flea/tessdata.hpp"
 #include "platform/config_dir.hpp"
 #include "platform/entry.hpp"
@@ -23,6 +24,7 @@ std::optional<std::string> run_shell(const std::vector<std::string>& args) {
     services.supervisor.spawn = spawn_helper;
     services.supervisor.start_language_data = flea::start_language_data_run;
     services.start_update_task = app::start_update_task;
+    services.updater_command = app::updater_command;
 
     ShellConfig shell;
     shell.windows = {config.main_window};

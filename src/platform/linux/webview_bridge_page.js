@@ -53,11 +53,11 @@
 
     async function listen(event, handler) {
         if (typeof handler !== "function") throw "event handler must be a function";
-        const id = await invoke("plugin:event|listen", {event: String(event)});
+        const id = await invoke("shell:event.listen", {event: String(event)});
         handlers.set(id, {event: String(event), handler});
         return () => {
             if (!handlers.delete(id)) return Promise.resolve(null);
-            return invoke("plugin:event|unlisten", {event: String(event), eventId: id});
+            return invoke("shell:event.unlisten", {event: String(event), eventId: id});
         };
     }
 
@@ -66,8 +66,8 @@
             core: freeze({invoke}),
             event: freeze({listen}),
             app: freeze({
-                getName: () => invoke("plugin:app|name", {}),
-                getVersion: () => invoke("plugin:app|version", {}),
+                getName: () => invoke("shell:app.name", {}),
+                getVersion: () => invoke("shell:app.version", {}),
             }),
         }),
         writable: false,

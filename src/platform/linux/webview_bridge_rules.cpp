@@ -60,8 +60,10 @@ app::Status refusal(const Grants& grants, std::string_view window, std::string_v
 
 std::string reply_text(const app::CommandOutcome& outcome) {
     // An error text from the system need not be UTF-8; it must not stop the reply.
-    const auto reply = outcome.success ? json{{"ok", true}, {"value", outcome.value}}
-                                       : json{{"ok", false}, {"error", outcome.error}};
+    // Ordered, so records reach the page with their keys in the order written.
+    using ordered = nlohmann::ordered_json;
+    const auto reply = outcome.success ? ordered{{"ok", true}, {"value", outcome.value}}
+                                       : ordered{{"ok", false}, {"error", outcome.error}};
     return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -97,18 +99,21 @@ bool EventListeners::listens(const std::string& window, std::string_view event) 
 std::optional<app::CommandOutcome> run_platform_command(const app::CommandCall& call,
                                                         EventListeners& listeners,
                                                         const AppInfo& info) {
-    if (!call.name.starts_with("plugin:")) return std::nullopt;
-    if (call.name == "plugin:event|listen") return listen(call, listeners);
-    if (call.name == "plugin:event|unlisten") return unlisten(call, listeners);
-    if (call.name == "plugin:app|name") return app::CommandOutcome::ok(info.name);
-    if (call.name == "plugin:app|version") return app::CommandOutcome::ok(info.version);
+    if (!call.name.starts_with("shell:")) return std::nullopt;
+    if (call.name == "shell:event.listen") return listen(call, listeners);
+    if (call.name == "shell:event.unlisten") return unlisten(call, listeners);
+    if (call.name == "shell:app.name") return app::CommandOutcome::ok(info.name);
+    if (call.name == "shell:app.version") return app::CommandOutcome::ok(info.version);
     return app::CommandOutcome::fail(call.name + " not allowed");
 }
 
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json) {
-    json payload = json::parse(payload_json, nullptr, false);
+    using ordered = nlohmann::ordered_json;
+    ordered payload = ordered::parse(payload_json, nullptr, false);
     if (payload.is_discarded()) return std::nullopt;
-    const std::string message = json{{"event", event}, {"payload", std::move(payload)}}.dump();
+    const std::string message =
+        ordered{{"event", event}, {"payload", std::move(payload)}}.dump(-1, ' ', false,
+                                                                       ordered::error_handler_t::replace);
     // The message travels as a JSON string literal, ASCII only, so no byte of
     // the payload can end the literal or the script.
     return "__pellora_deliver(" + json(message).dump(-1, ' ', true) + ");";

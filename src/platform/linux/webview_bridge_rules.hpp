@@ -55,7 +55,7 @@ struct AppInfo {
     std::string name;
     std::string version;
 };
-// The shell's own page commands ("plugin:" names). Empty when `call` is not one
+// The shell's own page commands ("shell:" names). Empty when `call` is not one
 // of them: it goes to the application's dispatcher.
 std::optional<app::CommandOutcome> run_platform_command(const app::CommandCall& call,
                                                         EventListeners& listeners,
