@@ -245,6 +245,7 @@
       }
     }
     await load();
+    pellora.report("page:listening", null);
   }
 
   start();

@@ -32,8 +32,25 @@
   async function listen(name, handler) {
     const b = bridge();
     if (!b || !b.event || typeof b.event.listen !== "function") throw new Error(NO_BRIDGE);
-    return b.event.listen(name, (envelope) => handler(envelope ? envelope.payload : null));
+    return b.event.listen(name, (envelope) => {
+      const payload = envelope ? envelope.payload : null;
+      handler(payload);
+      report(name, payload);
+    });
   }
 
-  window.pellora = { available, invoke, listen, NO_BRIDGE };
+  // The dev service can keep a log of what the pages received and showed, for
+  // tests and latency figures; other services answer 404 and nothing is sent.
+  const eventLog = fetch("/dev/events", { method: "GET" })
+    .then((response) => response.status === 204)
+    .catch(() => false);
+
+  function report(event, payload) {
+    const entry = JSON.stringify({ page: location.pathname, event, payload, time: Date.now() });
+    eventLog.then((on) => {
+      if (on) fetch("/dev/events", { method: "POST", body: entry }).catch(() => {});
+    });
+  }
+
+  window.pellora = { available, invoke, listen, report, NO_BRIDGE };
 })();

@@ -64,9 +64,21 @@ class Handler(BaseHTTPRequestHandler):
         self.respond(send_body=False)
 
     def do_POST(self):
+        log = self.server.config.event_log
+        if log is None or urllib.parse.urlsplit(self.path).path != "/dev/events":
+            self.refuse_method()
+            return
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(min(length, 1 << 20)).decode("utf-8", "replace")
+        line = " ".join(body.split("\n")) + "\n"
+        with self.server.log_lock, open(log, "a", encoding="utf-8") as handle:
+            handle.write(line)
+        self.send_text(HTTPStatus.NO_CONTENT, "", False)
+
+    def do_PUT(self):
         self.refuse_method()
 
-    do_PUT = do_DELETE = do_PATCH = do_OPTIONS = do_POST
+    do_DELETE = do_PATCH = do_OPTIONS = do_PUT
 
     def refuse_method(self):
         # The request body stays unread, so this connection cannot carry another one.
@@ -80,6 +92,10 @@ class Handler(BaseHTTPRequestHandler):
             self.send_file(config.tessdata, "application/octet-stream", send_body)
         elif path == "/updater/latest.json":
             self.send_manifest(send_body)
+        elif path == "/dev/events":
+            # Pages ask once whether this service keeps their event log.
+            status = HTTPStatus.NO_CONTENT if config.event_log else HTTPStatus.NOT_FOUND
+            self.send_text(status, "", send_body and status != HTTPStatus.NO_CONTENT)
         elif path in ROUTES:
             self.send_file(os.path.join(config.root, ROUTES[path]), None, send_body)
         else:
@@ -167,6 +183,7 @@ class Server(ThreadingHTTPServer):
 
     def __init__(self, address, config):
         self.config = config
+        self.log_lock = threading.Lock()
         if ":" in address[0]:
             self.address_family = socket.AF_INET6
         super().__init__(address, Handler)
@@ -180,6 +197,8 @@ def parse_args(argv):
     parser.add_argument("--tessdata", default=DEFAULT_TESSDATA,
                         help=f"file served as /tessdata/eng.traineddata (default {DEFAULT_TESSDATA})")
     parser.add_argument("--manifest", help="file served as /updater/latest.json instead of the built-in one")
+    parser.add_argument("--event-log", help="append the events the pages report to this file "
+                        "(one JSON object a line; for tests and measurements)")
     parser.add_argument("--quiet", action="store_true", help="no line per request")
     args = parser.parse_args(argv)
     # The service hands out local files; it is for this machine only.

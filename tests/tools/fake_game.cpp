@@ -7,7 +7,9 @@
 // Options:
 //   --items FILE       item names, one per line ('#' lines and blanks skipped);
 //                      without it a few built-in names are used
-//   --size W H         window size (default: the whole screen), placed at 0,0
+//   --size W H         window size (default: the whole screen)
+//   --pos X Y          window position on the screen (default 0,0); reported
+//                      positions stay in window pixels
 //   --cell N           grid cell size in pixels (default 64)
 //   --font-px N        tooltip name size in pixels (default 14)
 //   --regular          regular instead of bold weight for the name
@@ -51,7 +53,7 @@ namespace {
 
 struct Options {
     std::string items_file;
-    int width = 0, height = 0, cell = 64, font_px = 14;
+    int width = 0, height = 0, cell = 64, font_px = 14, pos_x = 0, pos_y = 0;
     bool bold = true, always = false, black = false, focus = true, report = false, commands = false;
     std::string item;
     int at_x = 400, at_y = 300;
@@ -85,6 +87,8 @@ Options parse(int argc, char** argv) {
             need(i, 1), o.items_file = argv[i];
         else if (a == "--size")
             need(i, 2), o.width = std::atoi(argv[i - 1]), o.height = std::atoi(argv[i]);
+        else if (a == "--pos")
+            need(i, 2), o.pos_x = std::atoi(argv[i - 1]), o.pos_y = std::atoi(argv[i]);
         else if (a == "--cell")
             need(i, 1), o.cell = std::max(16, std::atoi(argv[i]));
         else if (a == "--font-px")
@@ -193,9 +197,9 @@ class Game {
         XSetWindowAttributes attrs{};
         attrs.event_mask = ExposureMask | PointerMotionMask | StructureNotifyMask;
         attrs.background_pixel = BlackPixel(display_, DefaultScreen(display_));
-        window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, opt_.width,
-                                opt_.height, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                CWEventMask | CWBackPixel, &attrs);
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), opt_.pos_x, opt_.pos_y,
+                                opt_.width, opt_.height, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWEventMask | CWBackPixel, &attrs);
         XStoreName(display_, window_, "EscapeFromTarkov");
         XClassHint hint{const_cast<char*>("EscapeFromTarkov.exe"),
                         const_cast<char*>("EscapeFromTarkov")};

@@ -130,6 +130,8 @@
     status("");
     card.hidden = false;
     render();
+    const item = current();
+    pellora.report("overlay:shown", { id: state.scan.id, item: item ? item.name : null });
   }
 
   function onHide() {
@@ -228,6 +230,7 @@
         console.error(`cannot listen to ${name}:`, error.message);
       }
     }
+    pellora.report("page:listening", null);
   }
 
   start();
