@@ -1,0 +1,81 @@
+#pragma once
+// The whole product on a private X server, for end-to-end tests and latency
+// figures: the dev service (with its page event log), the fixture game and the
+// real shell, which starts its helper. Set-up failures throw.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/xvfb.hpp"
+
+struct _XDisplay;
+
+namespace pellora::test {
+
+using XWindow = unsigned long;  // an X window id, without pulling Xlib's macros in
+
+struct GameCell {
+    int x, y, w, h;  // screen pixels
+    int center_x() const { return x + w / 2; }
+    int center_y() const { return y + h / 2; }
+};
+
+class DesktopSession {
+  public:
+    static constexpr int game_x = 1280;  // the game sits right of the main window
+
+    struct Options {
+        std::vector<std::string> items;  // the game's inventory, in order
+        std::string flea_json = R"({"enabled": true, "autoHover": true})";
+        int cell = 96;
+    };
+    explicit DesktopSession(const Options& options);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    const std::map<std::string, GameCell>& cells() const { return cells_; }
+    std::filesystem::path config_dir() const;
+    std::string shell_errors() const;
+    pid_t shell_pid() const { return shell_->pid(); }
+    // The helper the shell started, or -1.
+    pid_t helper_pid() const;
+
+    // The dev service's log of what the pages received ("page", "event",
+    // "payload", "time" in milliseconds since the epoch).
+    std::vector<nlohmann::json> log() const;
+    std::optional<nlohmann::json> find(
+        std::size_t from, const std::function<bool(const nlohmann::json&)>& match) const;
+    std::optional<nlohmann::json> wait_entry(
+        std::size_t from, const std::function<bool(const nlohmann::json&)>& match,
+        std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+    // ---- the X server, as a person's hands and eyes ----
+    XWindow window_named(const std::string& name) const;
+    bool viewable(XWindow w) const;
+    std::pair<int, int> position(XWindow w) const;
+    void make_active(XWindow w);
+    void move(int x, int y);
+    // A left click at window-relative (x, y), after giving the window the input focus.
+    void click(XWindow w, int x, int y);
+    void key(unsigned long keysym, bool down);
+    void tap(unsigned long keysym);
+
+    static bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+  private:
+    std::unique_ptr<Xvfb> xvfb_;
+    _XDisplay* display_ = nullptr;
+    std::filesystem::path dir_;
+    std::unique_ptr<ChildProcess> service_, game_, shell_;
+    std::map<std::string, GameCell> cells_;
+};
+
+}  // namespace pellora::test
