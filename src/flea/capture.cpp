@@ -7,12 +7,11 @@ namespace pellora::flea {
 
 std::optional<Rect> capture_area(Point cursor, const Rect& vs) {
     // 64-bit so that a cursor near the int32 limits cannot overflow.
-    const std::int64_t vx = vs.x, vy = vs.y;
-    const std::int64_t left = std::max<std::int64_t>(cursor.x - capture_half_width, vx);
-    const std::int64_t right = std::min<std::int64_t>(vx + vs.width, cursor.x + capture_half_width);
-    const std::int64_t top = std::max<std::int64_t>(cursor.y - capture_half_height, vy);
-    const std::int64_t bottom =
-        std::min<std::int64_t>(vy + vs.height, cursor.y + capture_half_height);
+    const std::int64_t vx = vs.x, vy = vs.y, cx = cursor.x, cy = cursor.y;
+    const std::int64_t left = std::max<std::int64_t>(cx - capture_half_width, vx);
+    const std::int64_t right = std::min<std::int64_t>(vx + vs.width, cx + capture_half_width);
+    const std::int64_t top = std::max<std::int64_t>(cy - capture_half_height, vy);
+    const std::int64_t bottom = std::min<std::int64_t>(vy + vs.height, cy + capture_half_height);
     if (right - left <= 0 || bottom - top <= 0) return std::nullopt;
     return Rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                 static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
