@@ -73,6 +73,7 @@ DesktopSession::DesktopSession(const Options& options) {
     const XWindow game = window_named("EscapeFromTarkov");
     if (!game) throw std::runtime_error("no game window");
     make_active(game);
+    if (!options.start_shell) return;
 
     const std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir_ / "config").string()},
                                                  {"XDG_CACHE_HOME", (dir_ / "cache").string()},
@@ -128,7 +129,7 @@ pid_t DesktopSession::helper_pid() const {
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         int ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == shell_->pid()) {
+        if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == shell_pid()) {
             return std::atoi(entry.path().filename().c_str());
         }
     }

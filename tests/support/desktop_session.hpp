@@ -35,6 +35,7 @@ class DesktopSession {
         std::vector<std::string> items;  // the game's inventory, in order
         std::string flea_json = R"({"enabled": true, "autoHover": true})";
         int cell = 96;
+        bool start_shell = true;  // false: only the X server and the game
     };
     explicit DesktopSession(const Options& options);
     ~DesktopSession();
@@ -44,7 +45,7 @@ class DesktopSession {
     const std::map<std::string, GameCell>& cells() const { return cells_; }
     std::filesystem::path config_dir() const;
     std::string shell_errors() const;
-    pid_t shell_pid() const { return shell_->pid(); }
+    pid_t shell_pid() const { return shell_ ? shell_->pid() : -1; }
     // The helper the shell started, or -1.
     pid_t helper_pid() const;
 
