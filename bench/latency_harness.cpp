@@ -97,6 +97,7 @@ std::vector<double> helper_line_latencies(const std::vector<std::string>& names)
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const auto names = item_names();
     std::printf("hover delay: 180 ms (the default)\n");
     const auto a = helper_line_latencies(names);

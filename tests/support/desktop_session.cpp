@@ -125,6 +125,8 @@ std::string DesktopSession::shell_errors() const {
 pid_t DesktopSession::helper_pid() const {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string stat = slurp(entry.path() / "stat");
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
