@@ -131,7 +131,8 @@ pid_t DesktopSession::helper_pid() const {
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         int ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == shell_pid()) {
+        if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == shell_pid() &&
+            slurp(entry.path() / "cmdline").find("--hotkey-helper") != std::string::npos) {
             return std::atoi(entry.path().filename().c_str());
         }
     }
