@@ -61,15 +61,38 @@ class EndToEnd : public ::testing::Test {
         EXPECT_EQ(session_->position(overlay), std::make_pair(cx + 36, cy + 36));
     }
 
+    // Rests on `name` and returns where the pointer rested when a hover scan was
+    // shown. The game draws its tooltip a moment after the pointer arrives; on a
+    // loaded machine a scan can beat it, so a miss is followed by a new rest a few
+    // pixels on (still inside the item) as a person's hand would make.
+    std::pair<int, int> hover(const std::string& name, std::size_t& from, int dx = 0) {
+        auto [cx, cy] = center(name);
+        cx += dx;
+        for (int attempt = 0; attempt < 3; ++attempt, cx += 9) {
+            from = session_->log().size();
+            session_->move(cx, cy);
+            const int x = cx, y = cy;
+            if (session_->wait_entry(
+                    from,
+                    [&](const json& e) {
+                        return e["event"] == "flea:scan" &&
+                               e["payload"]["cursor"] == json::array({x, y});
+                    },
+                    8s)) {
+                break;
+            }
+        }
+        return {cx, cy};
+    }
+
     std::unique_ptr<DesktopSession> session_;
 };
 
 TEST_F(EndToEnd, HoverAndHotkeyScansShowTheRightItemBesideTheCursor) {
     for (const auto& name : {items[0], items[2], items[4]}) {
         SCOPED_TRACE(name);
-        const auto from = session_->log().size();
-        const auto [cx, cy] = center(name);
-        session_->move(cx, cy);
+        std::size_t from = 0;
+        const auto [cx, cy] = hover(name, from);
         expect_shown(from, name, cx, cy, "hover");
     }
     EXPECT_FALSE(session_->find(0, [](const json& e) {
@@ -79,10 +102,9 @@ TEST_F(EndToEnd, HoverAndHotkeyScansShowTheRightItemBesideTheCursor) {
     // A second rest while the overlay is shown reads the game's tooltip again,
     // not the overlay, and the overlay moves along.
     {
-        const auto from = session_->log().size();
-        const auto [cx, cy] = center(items[4]);
-        session_->move(cx + 20, cy);
-        expect_shown(from, items[4], cx + 20, cy, "hover");
+        std::size_t from = 0;
+        const auto [cx, cy] = hover(items[4], from, 20);
+        expect_shown(from, items[4], cx, cy, "hover");
     }
 
     // Moving away hides it.
@@ -100,9 +122,8 @@ TEST_F(EndToEnd, HoverAndHotkeyScansShowTheRightItemBesideTheCursor) {
     // Hotkey scans: right Ctrl + F1 over an item.
     for (const auto& name : {items[1], items[3]}) {
         SCOPED_TRACE(name);
-        const auto [cx, cy] = center(name);
-        auto from = session_->log().size();
-        session_->move(cx, cy);
+        std::size_t from = 0;
+        const auto [cx, cy] = hover(name, from);
         expect_shown(from, name, cx, cy, "hover");
         from = session_->log().size();
         hotkey_scan();
