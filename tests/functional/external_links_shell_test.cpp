@@ -14,6 +14,7 @@
 
 #include "app/external_links.hpp"
 #include "functional/webview_harness.hpp"
+#include "support/files.hpp"
 #include "support/page_server.hpp"
 
 namespace pellora::test {
@@ -21,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // A default browser for http and https in the private XDG tree of the harness.
 fs::path install_test_browser() {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/xvfb.hpp"
 
 namespace pellora::test {
@@ -16,11 +17,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const std::string pellora_exe = PELLORA_BINARY_DIR "/pellora";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class HelperProtocolTest : public ::testing::Test {
   protected:
@@ -122,7 +118,7 @@ TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
         fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
     ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":4242"}}, err.string());
     EXPECT_EQ(helper.wait_exit(20s), 0);
-    EXPECT_NE(slurp(err).find("hotkey: "), std::string::npos) << slurp(err);
+    EXPECT_NE(read_file(err).find("hotkey: "), std::string::npos) << read_file(err);
     fs::remove(err);
 }
 
@@ -136,8 +132,8 @@ TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
         const auto status = shell.wait_exit(30s);
         ASSERT_TRUE(status.has_value()) << arg;
         EXPECT_NE(*status, 0) << arg;
-        EXPECT_EQ(slurp(err).rfind("error while running the pellora desktop shell: ", 0), 0u)
-            << slurp(err);
+        EXPECT_EQ(read_file(err).rfind("error while running the pellora desktop shell: ", 0), 0u)
+            << read_file(err);
     }
     fs::remove(err);
 }

@@ -19,6 +19,7 @@
 #include "platform/dialogs.hpp"
 #include "platform/self_update.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/page_server.hpp"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -31,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }

@@ -1,4 +1,5 @@
 #include "support/desktop_session.hpp"
+#include "support/files.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,13 +17,6 @@ namespace pellora::test {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 bool DesktopSession::wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -119,7 +113,7 @@ fs::path DesktopSession::config_dir() const {
 }
 
 std::string DesktopSession::shell_errors() const {
-    return slurp(dir_ / "shell.err");
+    return read_file(dir_ / "shell.err");
 }
 
 pid_t DesktopSession::helper_pid() const {
@@ -127,12 +121,12 @@ pid_t DesktopSession::helper_pid() const {
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string id = entry.path().filename().string();
         if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = slurp(entry.path() / "stat");
+        const std::string stat = read_file(entry.path() / "stat");
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         int ppid = 0;
         if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == shell_pid() &&
-            slurp(entry.path() / "cmdline").find("--hotkey-helper") != std::string::npos) {
+            read_file(entry.path() / "cmdline").find("--hotkey-helper") != std::string::npos) {
             return std::atoi(entry.path().filename().c_str());
         }
     }

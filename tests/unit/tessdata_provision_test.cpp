@@ -8,10 +8,13 @@
 
 #include "flea/flea_events.hpp"
 #include "flea/flea_state.hpp"
+#include "support/files.hpp"
 #include "support/recording_shell.hpp"
 
 namespace pellora::flea {
 namespace {
+
+using test::read_file;
 
 namespace fs = std::filesystem;
 
@@ -51,13 +54,6 @@ HttpOutcome ok_reply(std::string body, std::optional<std::uint64_t> length = std
     out.head = HttpHead{200, "OK", length};
     out.body = std::move(body);
     return out;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 void write_file(const fs::path& file, const std::string& bytes) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/files.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,15 +18,10 @@
 namespace pellora::app {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // Set up before anything asks GIO for its directories, which it caches.
 struct TestBrowser {

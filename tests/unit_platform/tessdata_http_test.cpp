@@ -12,22 +12,18 @@
 #include "ext/sha256.hpp"
 #include "flea/tessdata_provision.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 
 namespace pellora::flea {
 namespace {
+
+using test::read_file;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 void write_file(const fs::path& file, const std::string& bytes) {

@@ -17,19 +17,15 @@
 #include "ext/minisign.hpp"
 #include "platform/self_update.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 
 namespace pellora::app {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 void write_file(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
