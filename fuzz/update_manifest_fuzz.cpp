@@ -1,0 +1,35 @@
+// Feeds arbitrary text to the update manifest decoder. What it accepts must be
+// self-consistent: the parsed version is the text's own, precedence is a total
+// order on it, and every package URL is a web link.
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <variant>
+
+#include "app/update_manifest.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace pellora::app;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto decoded = decode_update_manifest(text);
+    const auto* manifest = std::get_if<UpdateManifest>(&decoded);
+    if (!manifest) {
+        if (std::get<std::string>(decoded).empty()) std::abort();
+        return 0;
+    }
+    const auto again = parse_semver(manifest->version);
+    if (!again || compare_precedence(*again, manifest->parsed) != std::strong_ordering::equal) {
+        std::abort();
+    }
+    if (compare_precedence(manifest->parsed, manifest->parsed) != std::strong_ordering::equal) {
+        std::abort();
+    }
+    for (const auto& [name, package] : manifest->platforms) {
+        const std::string_view url = package.url;
+        if (!url.starts_with("http://") && !url.starts_with("https://")) std::abort();
+        if (package.signature.empty()) std::abort();
+    }
+    return 0;
+}
