@@ -30,6 +30,10 @@ struct UpdateManifest {
 std::variant<UpdateManifest, std::string> decode_update_manifest(std::string_view text);
 
 // This build's key in "platforms".
+#ifdef _WIN32
+inline constexpr std::string_view update_platform_key = "windows-x86_64";
+#else
 inline constexpr std::string_view update_platform_key = "linux-x86_64";
+#endif
 
 }  // namespace pellora::app

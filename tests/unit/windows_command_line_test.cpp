@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/windows/command_line_quote.hpp"
+#include "platform/windows/installer_command.hpp"
 
 namespace pellora::platform::windows {
 namespace {
@@ -102,6 +103,18 @@ TEST(WindowsCommandLine, RefusesWhatCannotBeCarried) {
     EXPECT_EQ(make_command_line(R"(C:\a"b\pellora.exe)", {}), std::nullopt);
     EXPECT_EQ(make_command_line(std::string("C:\\p\0x.exe", 10), {}), std::nullopt);
     EXPECT_EQ(make_command_line("C:\\pellora.exe", {"ok", std::string("a\0b", 3)}), std::nullopt);
+}
+
+// msiexec reads its own command line: the package path must arrive as one
+// plainly quoted word even in a profile folder with a blank in its name.
+TEST(WindowsCommandLine, PassiveInstallerLine) {
+    const std::string msiexec = R"(C:\Windows\system32\msiexec.exe)";
+    const std::string package = R"(C:\Users\A B\AppData\Local\Temp\pellora-update-42-0.msi)";
+    const auto line = make_command_line(msiexec, passive_install_arguments(package));
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, "\"" + msiexec + "\" /i \"" + package + "\" /passive /norestart");
+    EXPECT_EQ(split_like_windows(*line),
+              (std::vector<std::string>{msiexec, "/i", package, "/passive", "/norestart"}));
 }
 
 }  // namespace

@@ -16,16 +16,7 @@ class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
     std::optional<std::string> write_all(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const auto chunk = static_cast<win32::DWORD>(
-                std::min<std::size_t>(bytes.size(), std::numeric_limits<win32::DWORD>::max()));
-            win32::DWORD written = 0;
-            if (!win32::WriteFile(pipe_.get(), bytes.data(), chunk, &written, nullptr)) {
-                return error_text(win32::GetLastError());
-            }
-            bytes.remove_prefix(written);
-        }
-        return std::nullopt;
+        return windows::write_all(pipe_.get(), bytes);
     }
 
   private:

@@ -49,6 +49,17 @@ PELLORA_WIN32_IMPORT DWORD PELLORA_WINAPI FormatMessageW(DWORD flags, const void
                                                          DWORD message_id, DWORD language_id,
                                                          WCHAR* buffer, DWORD size,
                                                          void* arguments);
+PELLORA_WIN32_IMPORT DWORD PELLORA_WINAPI GetTempPathW(DWORD size, WCHAR* buffer);
+PELLORA_WIN32_IMPORT UINT PELLORA_WINAPI GetSystemDirectoryW(WCHAR* buffer, UINT size);
+PELLORA_WIN32_IMPORT DWORD PELLORA_WINAPI GetCurrentProcessId();
+PELLORA_WIN32_IMPORT HANDLE PELLORA_WINAPI CreateFileW(const WCHAR* name, DWORD access, DWORD share,
+                                                       SECURITY_ATTRIBUTES* attributes,
+                                                       DWORD disposition, DWORD flags,
+                                                       HANDLE template_file);
+PELLORA_WIN32_IMPORT BOOL PELLORA_WINAPI FlushFileBuffers(HANDLE file);
+PELLORA_WIN32_IMPORT BOOL PELLORA_WINAPI DeleteFileW(const WCHAR* name);
+PELLORA_WIN32_IMPORT BOOL PELLORA_WINAPI MoveFileExW(const WCHAR* existing,
+                                                     const WCHAR* replacement, DWORD flags);
 
 // user32
 PELLORA_WIN32_IMPORT HHOOK PELLORA_WINAPI SetWindowsHookExW(int id_hook, HOOKPROC proc,
@@ -132,6 +143,15 @@ inline constexpr DWORD std_error_handle = static_cast<DWORD>(-12);
 inline constexpr DWORD startf_usestdhandles = 0x00000100;
 inline constexpr DWORD create_no_window = 0x08000000;
 inline constexpr DWORD error_broken_pipe = 109;
+
+// Files
+inline constexpr DWORD generic_write = 0x40000000;
+inline constexpr DWORD create_new = 1;
+inline constexpr DWORD create_always = 2;
+inline constexpr DWORD movefile_replace_existing = 0x00000001;
+inline constexpr DWORD movefile_write_through = 0x00000008;
+inline constexpr DWORD file_attribute_normal = 0x00000080;
+inline constexpr DWORD error_file_exists = 80;
 
 // Text
 inline constexpr UINT cp_utf8 = 65001;

@@ -1,5 +1,6 @@
 #include "platform/windows/win32_util.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -56,6 +57,19 @@ std::string error_text(win32::DWORD code) {
     }
     const std::string number = "error " + std::to_string(code);
     return text.empty() ? number : text + " (" + number + ")";
+}
+
+std::optional<std::string> write_all(win32::HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<win32::DWORD>(
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<win32::DWORD>::max()));
+        win32::DWORD written = 0;
+        if (!win32::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+            return error_text(win32::GetLastError());
+        }
+        bytes.remove_prefix(written);
+    }
+    return std::nullopt;
 }
 
 }  // namespace pellora::platform::windows

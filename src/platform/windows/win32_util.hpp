@@ -51,4 +51,7 @@ std::optional<std::wstring> to_wide(std::string_view text);
 // The system's description of an error code, with the code itself.
 std::string error_text(win32::DWORD code);
 
+// Writes all of `bytes` to a file or pipe; the system's error text on failure.
+std::optional<std::string> write_all(win32::HANDLE handle, std::string_view bytes);
+
 }  // namespace pellora::platform::windows

@@ -1,0 +1,15 @@
+#pragma once
+// The msiexec arguments for an unattended update. Pure, so it is tested on
+// every build.
+#include <string>
+#include <vector>
+
+namespace pellora::platform::windows {
+
+// Install `package` with a progress bar and no questions; the installer never
+// reboots the machine on its own.
+inline std::vector<std::string> passive_install_arguments(const std::string& package) {
+    return {"/i", package, "/passive", "/norestart"};
+}
+
+}  // namespace pellora::platform::windows
