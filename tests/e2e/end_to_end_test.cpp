@@ -5,6 +5,7 @@
 // After gtest: Xlib's headers define None and Bool as macros.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -59,6 +60,21 @@ class EndToEnd : public ::testing::Test {
         const auto overlay = session_->window_named("Pellora flea tooltip");
         EXPECT_TRUE(session_->viewable(overlay));
         EXPECT_EQ(session_->position(overlay), std::make_pair(cx + 36, cy + 36));
+        // The window takes the size the page last asked for to fit its card.
+        std::pair<int, int> asked{}, got{};
+        const bool fits = DesktopSession::wait_for(
+            [&] {
+                const auto log = session_->log();
+                const auto last = std::find_if(log.rbegin(), log.rend(), [](const json& e) {
+                    return e["event"] == "overlay:resized";
+                });
+                if (last == log.rend()) return false;
+                asked = {(*last)["payload"]["width"], (*last)["payload"]["height"]};
+                return (got = session_->size(overlay)) == asked;
+            },
+            5s);
+        EXPECT_TRUE(fits) << "asked " << asked.first << "x" << asked.second << ", window is "
+                          << got.first << "x" << got.second;
     }
 
     // Rests on `name` and returns where the pointer rested when a hover scan was

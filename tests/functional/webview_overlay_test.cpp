@@ -224,6 +224,38 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_EQ(resized.height, 150);
         EXPECT_EQ(x.input_rectangles(overlay), 0);  // still click-through after hide and show
 
+        const auto overlay_size = [&] {
+            XWindowAttributes now{};
+            XGetWindowAttributes(x.d(), overlay, &now);
+            return now.map_state == IsViewable ? app::Size{now.width, now.height} : app::Size{};
+        };
+        // The page fits the window to its card while it is shown, smaller and larger.
+        for (const app::Size size : {app::Size{265, 109}, app::Size{410, 230}}) {
+            EXPECT_FALSE(
+                on_loop([&] { return shell.set_inner_size_logical("flea-overlay", size); }));
+            EXPECT_TRUE(eventually([&] { return overlay_size() == size; }))
+                << size.width << "x" << size.height;
+        }
+        // It keeps that size when it is hidden and shown for the next scan.
+        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_TRUE(eventually([&] { return x.map_state(overlay) == IsUnmapped; }));
+        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(eventually([&] { return overlay_size() == app::Size{410, 230}; }));
+        // A page asks for its size at once after the window is shown for a scan.
+        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_FALSE(on_loop([&] {
+            if (auto error = shell.show_without_focus("flea-overlay")) return error;
+            return shell.set_inner_size_logical("flea-overlay", {293, 109});
+        }));
+        EXPECT_TRUE(eventually([&] { return overlay_size() == app::Size{293, 109}; }));
+        // Whatever its size, a person cannot resize it.
+        XSizeHints size_hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(x.d(), overlay, &size_hints, &supplied));
+        EXPECT_EQ(size_hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+        EXPECT_EQ((app::Size{size_hints.min_width, size_hints.min_height}), (app::Size{293, 109}));
+        EXPECT_EQ((app::Size{size_hints.max_width, size_hints.max_height}), (app::Size{293, 109}));
+
         EXPECT_EQ(on_loop([&] {
                       return shell.monitor_containing({10, 10});
                   }),

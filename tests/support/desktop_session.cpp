@@ -41,9 +41,13 @@ DesktopSession::DesktopSession(const Options& options) {
         for (const auto& n : options.items) names << n << "\n";
     }
 
-    service_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", PELLORA_SOURCE_DIR "/web/serve.py", "--port",
-                                 "3000", "--quiet", "--event-log", (dir_ / "events.log").string()});
+    std::vector<std::string> service{
+        "/usr/bin/python3", PELLORA_SOURCE_DIR "/web/serve.py", "--port", "3000", "--quiet",
+        "--event-log",      (dir_ / "events.log").string()};
+    if (!options.manifest.empty()) {
+        service.insert(service.end(), {"--manifest", options.manifest.string()});
+    }
+    service_ = std::make_unique<ChildProcess>(service);
     const auto serving = service_->read_line(20s);
     if (!serving || !serving->starts_with("serving")) {
         throw std::runtime_error("the dev service cannot start: port 3000 must be free");
@@ -74,8 +78,8 @@ DesktopSession::DesktopSession(const Options& options) {
                                                  {"XDG_DATA_HOME", (dir_ / "data").string()},
                                                  {"HOME", (dir_ / "home").string()},
                                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
-    shell_ = std::make_unique<ChildProcess>(std::vector<std::string>{PELLORA_BINARY_DIR "/pellora"},
-                                            env, (dir_ / "shell.err").string());
+    shell_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.product.string()}, env,
+                                            (dir_ / "shell.err").string());
     // The language data arrives by itself from the dev service.
     const fs::path data = config_dir() / "tessdata" / "eng.traineddata";
     if (!wait_for(
@@ -186,6 +190,12 @@ std::pair<int, int> DesktopSession::position(XWindow w) const {
     Window child;
     XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return {x, y};
+}
+
+std::pair<int, int> DesktopSession::size(XWindow w) const {
+    XWindowAttributes a{};
+    if (!w || !XGetWindowAttributes(display_, w, &a)) return {0, 0};
+    return {a.width, a.height};
 }
 
 // Stands in for a window manager's idea of the active window, which the game check reads.

@@ -36,6 +36,9 @@ class DesktopSession {
         std::string flea_json = R"({"enabled": true, "autoHover": true})";
         int cell = 96;
         bool start_shell = true;  // false: only the X server and the game
+        std::filesystem::path product = PELLORA_BINARY_DIR "/pellora";
+        std::filesystem::path manifest =
+            {};  // served as /updater/latest.json; empty: the service's own
     };
     explicit DesktopSession(const Options& options);
     ~DesktopSession();
@@ -62,6 +65,7 @@ class DesktopSession {
     XWindow window_named(const std::string& name) const;
     bool viewable(XWindow w) const;
     std::pair<int, int> position(XWindow w) const;
+    std::pair<int, int> size(XWindow w) const;
     void make_active(XWindow w);
     void move(int x, int y);
     // A left click at window-relative (x, y), after giving the window the input focus.

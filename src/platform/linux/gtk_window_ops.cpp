@@ -23,12 +23,24 @@ app::Size WebviewWindow::inner_size_physical() const {
     return {width * scale, height * scale};
 }
 
+// A window GTK calls not resizable takes its content's natural size, which for a
+// web view is the page's own layout size: a page filling its window would pin
+// it. So a fixed window stays resizable to GTK and is held by equal minimum and
+// maximum sizes, which is also what tells the window manager it is fixed.
+void WebviewWindow::hold_fixed_size(app::Size size) {
+    gtk_widget_set_size_request(GTK_WIDGET(view()), size.width, size.height);
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = size.width;
+    geometry.min_height = geometry.max_height = size.height;
+    gtk_window_set_geometry_hints(
+        window(), nullptr, &geometry,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 app::Status WebviewWindow::set_inner_size_logical(app::Size size) {
     if (size.width <= 0 || size.height <= 0) return "window size must be positive";
-    // A fixed window follows its content's size request; the default size
-    // also counts for a window shown again after hiding.
-    if (!gtk_window_get_resizable(window()))
-        gtk_widget_set_size_request(GTK_WIDGET(view()), size.width, size.height);
+    if (!options_.resizable) hold_fixed_size(size);
+    // The default size counts for a window shown again after hiding.
     gtk_window_set_default_size(window(), size.width, size.height);
     gtk_window_resize(window(), size.width, size.height);
     return std::nullopt;

@@ -70,9 +70,7 @@ WebviewWindow::WebviewWindow(const app::WindowOptions& options,
 
     gtk_window_set_title(win, options.title.c_str());
     gtk_window_set_default_size(win, options.width, options.height);
-    if (!options.resizable)  // a fixed window takes its size from its content
-        gtk_widget_set_size_request(GTK_WIDGET(view()), options.width, options.height);
-    gtk_window_set_resizable(win, options.resizable);
+    if (!options.resizable) hold_fixed_size({options.width, options.height});
     gtk_window_set_decorated(win, options.decorations);
     gtk_window_set_deletable(win, options.closable);
     gtk_window_set_keep_above(win, options.always_on_top);

@@ -64,6 +64,7 @@ class WebviewWindow {
     static void on_realize(GtkWidget*, gpointer self);
     bool may_navigate(const char* uri) const;
     void apply_input_shape();
+    void hold_fixed_size(app::Size size);
 
     app::WindowOptions options_;
     std::vector<std::string> origins_;

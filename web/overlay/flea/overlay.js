@@ -114,10 +114,13 @@
     const last = state.lastSize;
     if (last && last.width === width && last.height === height) return;
     state.lastSize = { width, height };
-    pellora.invoke("flea_overlay_resize", { width, height }).catch((error) => {
-      state.lastSize = null;
-      console.warn("overlay resize refused:", error.message);
-    });
+    pellora
+      .invoke("flea_overlay_resize", { width, height })
+      .then(() => pellora.report("overlay:resized", { width, height }))
+      .catch((error) => {
+        state.lastSize = null;
+        console.warn("overlay resize refused:", error.message);
+      });
   }
 
   // --- events --------------------------------------------------------------------
