@@ -67,11 +67,11 @@ struct CommandOutcome {
     static CommandOutcome fail(std::string error) { return {false, nullptr, std::move(error)}; }
     bool success = true;
     nlohmann::ordered_json value;  // on success; keys keep their order on the way to the page
-    std::string error;     // on failure
+    std::string error;             // on failure
 };
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     // ---- windows (event-loop thread only) ----
@@ -102,14 +102,17 @@ public:
     // Ends the event loop.
     virtual void exit() = 0;
 
-    // Runs `task` on the event-loop thread and waits for its result.
+    // Runs `task` on the event-loop thread and waits for its result. Throws
+    // std::future_error (broken promise) when the loop has ended and the task
+    // was dropped.
     template <class F>
     auto call_on_loop(F&& task) -> decltype(task()) {
         using R = decltype(task());
         if (on_loop_thread()) return task();
         auto promise = std::make_shared<std::promise<R>>();
         auto future = promise->get_future();
-        run_on_loop([promise, task = std::forward<F>(task)]() mutable {
+        // The task is the promise's only owner, so a dropped task breaks it.
+        run_on_loop([promise = std::move(promise), task = std::forward<F>(task)]() mutable {
             if constexpr (std::is_void_v<R>) {
                 task();
                 promise->set_value();
@@ -134,7 +137,17 @@ public:
         return std::any_cast<std::shared_ptr<T>>(it->second);
     }
 
-private:
+  protected:
+    // Lets go of every shared state; holders of one keep it alive.
+    void drop_states() {
+        std::unordered_map<std::type_index, std::any> dropped;
+        {
+            std::lock_guard lock(state_mutex_);
+            dropped.swap(states_);
+        }
+    }  // destroyed outside the lock: a state's destructor may look up another
+
+  private:
     std::mutex state_mutex_;
     std::unordered_map<std::type_index, std::any> states_;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <string>
 
 #include "common/utf8.hpp"
@@ -46,15 +47,18 @@ void read_helper_lines(platform::ByteSource& source,
 
 void run_helper_reader(app::Shell& shell, std::unique_ptr<platform::ByteSource> output,
                        std::shared_ptr<void> handles) {
+    bool shell_ended = false;
     try {
         read_helper_lines(*output,
                           [&shell](std::string_view line) { route_helper_line(shell, line); });
+    } catch (const std::future_error&) {
+        shell_ended = true;  // its loop dropped our request: nobody is left to tell
     } catch (const std::exception& e) {
         // An escaping exception would end the whole shell; end only the reading.
         std::fprintf(stderr, "flea: helper reader failed: %s\n", e.what());
     }
     output.reset();
-    emit_flea_error(shell, FleaErrorKind::helper_dead, message_helper_dead);
+    if (!shell_ended) emit_flea_error(shell, FleaErrorKind::helper_dead, message_helper_dead);
     handles.reset();
 }
 

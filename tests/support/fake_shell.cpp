@@ -248,6 +248,7 @@ app::Status FakeShell::emit_to(std::string_view label, std::string_view event,
 }
 
 void FakeShell::run_on_loop(std::function<void()> task) {
+    if (loop_mode_ == Loop::ended) return;
     if (on_loop_thread()) {
         task();
         return;

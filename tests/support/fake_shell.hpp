@@ -38,6 +38,7 @@ class FakeShell : public app::Shell {
     enum class Loop {
         inline_calls,  // every thread counts as the loop thread
         own_thread,    // run_on_loop queues to a thread of the fake's own
+        ended,         // the loop is over: run_on_loop drops every task
     };
     explicit FakeShell(Loop loop = Loop::inline_calls, int scale = 1);
     ~FakeShell() override;

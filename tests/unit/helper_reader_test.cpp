@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flea/flea_events.hpp"
+#include "flea/flea_state.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {
@@ -122,6 +123,27 @@ TEST(RunHelperReader, RoutesLinesThenReportsOneDeadHelperAndReleasesInOrder) {
         EXPECT_EQ(order,
                   (std::vector<std::string>{"closed with 0 errors", "released with 1 errors"}));
     }
+}
+
+// Once the shell's loop has ended, a line that needs the loop ends the reading
+// without a failure report or a dead-helper event.
+TEST(RunHelperReader, StopsQuietlyOnceTheShellHasEnded) {
+    test::FakeShell shell(test::FakeShell::Loop::ended);
+    FleaSettings settings;
+    settings.enabled = true;
+    shell.manage(std::make_shared<FleaState>(settings, nullptr));
+    bool closed = false;
+    auto source = std::make_unique<ScriptedSource>(
+        std::deque<std::optional<std::string>>{
+            R"({"t":"scan","id":3,"text":"Salewa","confidence":87,"rect":[812,430,260,96],)"
+            R"("cursor":[1000,500],"fallback":false,"source":"hover"})"
+            "\nfocus C\n"},
+        [&] { closed = true; });
+    ::testing::internal::CaptureStderr();
+    run_helper_reader(shell, std::move(source), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shell.events(), std::vector<test::EmittedEvent>{});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 
 #include <gtk/gtk.h>
 
@@ -15,8 +16,14 @@ std::optional<std::string> run_webview_shell(const ShellConfig& config,
         const char* name = std::getenv("DISPLAY");
         return std::string("cannot open display: ") + (name ? name : "");
     }
-    gtk::GtkShell shell(config, hooks);
-    return shell.run();
+    // Workers on threads of their own (helper output, language data, the update
+    // check) may still reach the shell while the process ends. Once run() is
+    // over it holds no windows, states or tasks and refuses new ones, so it is
+    // deliberately never destroyed: a late call meets a closed shell, not freed memory.
+    auto shell = std::make_unique<gtk::GtkShell>(config, hooks);
+    auto result = shell->run();
+    (void)shell.release();
+    return result;
 }
 
 }  // namespace pellora::platform

@@ -47,6 +47,7 @@ app::Status GtkShell::run() {
     if (!exit_requested_ && !ended_early) g_main_loop_run(loop_.get());
     queue_->close();
     windows_.clear();
+    drop_states();
     // Let the toolkit take the windows off the screen before returning.
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
