@@ -157,12 +157,14 @@ TEST(WebviewBridge, PagesOpenNoWindowsAndCannotTakeTheWindowToAnotherOrigin) {
     prepare_webview_environment();
     PageServer site;
     PageServer foreign;
+    // The page leaves once loaded: a navigation asked for while it still loads
+    // may cut that load short, and its load-finished report with it.
     site.write_page("start.html", std::string(report_script) +
                                       "<script>report('popup:' + (window.open('" +
                                       foreign.origin() +
                                       "/popup.html') === null));"
-                                      "location.href = '" +
-                                      foreign.origin() + "/away.html';</script>");
+                                      "addEventListener('load', () => { location.href = '" +
+                                      foreign.origin() + "/away.html'; });</script>");
     foreign.write_page("popup.html", "popup");
     foreign.write_page("away.html", "away");
     Dispatched dispatched;
