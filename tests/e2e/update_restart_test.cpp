@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's headers define None and Bool as macros.
 #include <X11/keysym.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "ext/minisign.hpp"
-#include "support/child_process.hpp"
 #include "support/desktop_session.hpp"
+#include "support/file_server.hpp"
 #include "support/files.hpp"
+#include "support/minisign_cli.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::test {
 namespace {
@@ -23,10 +23,6 @@ using namespace std::chrono_literals;
 class UpdateRestart : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pellora-update-e2e-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "served");
         fs::create_directories(dir_ / "app");
         installed_ = dir_ / "app" / "pellora";
@@ -36,27 +32,13 @@ class UpdateRestart : public ::testing::Test {
         std::ofstream(dir_ / "served" / "pellora")
             << "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$0\" \"$@\" > '" << (dir_ / "restarted").string()
             << "'\n";
-        server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
-            (dir_ / "served").string()});
-        const auto line = server_->read_line(20s);
-        ASSERT_TRUE(line && line->starts_with("port ")) << line.value_or("(nothing)");
-        package_url_ = "http://127.0.0.1:" + line->substr(5) + "/files/pellora";
-    }
-    void TearDown() override {
-        session_.reset();
-        server_.reset();
-        fs::remove_all(dir_);
+        server_ = std::make_unique<FileServer>(dir_ / "served");
+        package_url_ = server_->origin() + "/files/pellora";
     }
 
     // Offers version 0.6.0 with the minisign signature of `signed_file`.
     void offer_update(const fs::path& signed_file) {
-        const fs::path sig = dir_ / "package.minisig";
-        const std::string command = "minisign -S -s '" PELLORA_UPDATE_TEST_SECRET_KEY "' -m '" +
-                                    signed_file.string() + "' -x '" + sig.string() +
-                                    "' > /dev/null 2>&1 < /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::string signature = read_file(sig);
+        const std::string signature = minisign_sign(PELLORA_UPDATE_TEST_SECRET_KEY, signed_file);
         std::ofstream(dir_ / "latest.json")
             << R"({"version":"0.6.0","notes":"Test","platforms":{"linux-x86_64":{"url":")"
             << package_url_ << R"(","signature":")"
@@ -93,10 +75,11 @@ class UpdateRestart : public ::testing::Test {
         return !ec && exe == installed_;
     }
 
-    fs::path dir_;
+    const ScratchDir scratch_{"update-e2e"};
+    const fs::path dir_ = scratch_.path();
     fs::path installed_;
     std::string package_url_;
-    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<FileServer> server_;
     std::unique_ptr<DesktopSession> session_;
 };
 

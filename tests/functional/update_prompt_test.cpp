@@ -1,7 +1,5 @@
 // The update prompt in the real shell: a GTK dialog shown on the loop while the
 // loop keeps serving the pages, answered with keyboard input as a person would.
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +16,11 @@
 #include "functional/webview_harness.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/self_update.hpp"
-#include "support/child_process.hpp"
+#include "support/file_server.hpp"
 #include "support/files.hpp"
+#include "support/minisign_cli.hpp"
 #include "support/page_server.hpp"
+#include "support/scratch_dir.hpp"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -96,33 +96,16 @@ class UpdatePromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
         prepare_webview_environment();
-        dir = fs::temp_directory_path() /
-              ("pellora-prompt-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "served");
         fs::create_directories(dir / "app");
-        const std::string quiet = " > /dev/null 2>&1 < /dev/null";
-        ASSERT_EQ(std::system(("minisign -G -W -p " + (dir / "k.pub").string() + " -s " +
-                               (dir / "k.sec").string() + quiet)
-                                  .c_str()),
-                  0);
+        make_minisign_key(dir / "k.pub", dir / "k.sec");
         std::ofstream(dir / "served" / "pellora") << "#!/bin/sh\necho 0.6.0\n";
-        ASSERT_EQ(std::system(("minisign -S -s " + (dir / "k.sec").string() + " -m " +
-                               (dir / "served" / "pellora").string() + " -x " +
-                               (dir / "sig").string() + quiet)
-                                  .c_str()),
-                  0);
+        const std::string signature = minisign_sign(dir / "k.sec", dir / "served" / "pellora");
         target = dir / "app" / "pellora";
         std::ofstream(target) << "old";
 
-        server = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
-            (dir / "served").string()});
-        const auto line = server->read_line(20s);
-        ASSERT_TRUE(line && line->starts_with("port ")) << line.value_or("(nothing)");
-        origin = "http://127.0.0.1:" + line->substr(5);
-        const std::string signature = read_file(dir / "sig");
+        server = std::make_unique<FileServer>(dir / "served");
+        origin = server->origin();
         std::ofstream(dir / "served" / "latest.json")
             << R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":")" << origin
             << R"(/files/pellora","signature":")"
@@ -132,10 +115,6 @@ class UpdatePromptTest : public ::testing::Test {
 
         display.reset(XOpenDisplay(nullptr));
         ASSERT_TRUE(display);
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(dir);
     }
 
     app::UpdateFlowDeps flow_deps() {
@@ -162,13 +141,7 @@ class UpdatePromptTest : public ::testing::Test {
         return deps;
     }
 
-    std::vector<std::string> requests() {
-        std::vector<std::string> seen;
-        for (auto& line : server->drain_lines(300ms)) {
-            if (line.starts_with("GET ")) seen.push_back(line.substr(4));
-        }
-        return seen;
-    }
+    std::vector<std::string> requests() { return server->requests(); }
 
     // Runs the flow in the shell; answers the prompt with `mnemonic` after
     // checking that the page still works while it is open.
@@ -200,9 +173,10 @@ class UpdatePromptTest : public ::testing::Test {
         });
     }
 
-    fs::path dir;
+    const ScratchDir scratch{"prompt"};
+    const fs::path dir = scratch.path();
     fs::path target;
-    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<FileServer> server;
     std::string origin;
     std::unique_ptr<Display, DisplayCloser> display;
     int restarts = 0;

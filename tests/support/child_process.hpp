@@ -12,7 +12,7 @@
 namespace pellora::test {
 
 class ChildProcess {
-public:
+  public:
     // argv[0] is the program path. `env` entries are added to (or override) the test's environment.
     // `stderr_file`, when given, receives the child's standard error (else inherited).
     explicit ChildProcess(std::vector<std::string> argv,
@@ -37,7 +37,7 @@ public:
     void kill_now();
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
     int stdout_fd_ = -1;

@@ -31,8 +31,6 @@ DesktopSession::DesktopSession(const Options& options) {
     xvfb_ = std::make_unique<Xvfb>("2560x1080x24");
     display_ = XOpenDisplay(xvfb_->display().c_str());
     if (!display_) throw std::runtime_error("cannot open the test X server");
-    dir_ = fs::temp_directory_path() / ("pellora-session-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(config_dir());
     for (const char* d : {"home", "cache", "data"}) fs::create_directories(dir_ / d);
     std::ofstream(config_dir() / "flea.json") << options.flea_json;
@@ -108,8 +106,6 @@ DesktopSession::~DesktopSession() {
     service_.reset();
     if (display_) XCloseDisplay(display_);
     xvfb_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 fs::path DesktopSession::config_dir() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/xvfb.hpp"
 
 struct _XDisplay;
@@ -78,7 +79,7 @@ class DesktopSession {
   private:
     std::unique_ptr<Xvfb> xvfb_;
     _XDisplay* display_ = nullptr;
-    std::filesystem::path dir_;
+    ScratchDir dir_{"session"};
     std::unique_ptr<ChildProcess> service_, game_, shell_;
     std::map<std::string, GameCell> cells_;
 };

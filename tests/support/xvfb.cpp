@@ -20,8 +20,9 @@ Xvfb::Xvfb(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const std::string fd_text = std::to_string(fds[1]);
-    std::vector<std::string> argv{"Xvfb", "-displayfd", fd_text, "-screen", "0", screen,
-                                  "-nolisten", "tcp", "-noreset", "+extension", "RECORD"};
+    std::vector<std::string> argv{"Xvfb",     "-displayfd", fd_text,     "-screen",
+                                  "0",        screen,       "-nolisten", "tcp",
+                                  "-noreset", "+extension", "RECORD"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

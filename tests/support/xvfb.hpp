@@ -8,7 +8,7 @@
 namespace pellora::test {
 
 class Xvfb {
-public:
+  public:
     explicit Xvfb(const std::string& screen = "1280x1024x24");
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -1,4 +1,5 @@
 #include "flea/settings_store.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace fs = std::filesystem;
 class SettingsStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pellora-settings-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         files_.config_dir = [this] {
             return std::optional<fs::path>(dir_ / "app.pellora.desktop");
         };
@@ -29,8 +25,6 @@ class SettingsStoreTest : public ::testing::Test {
             return std::nullopt;
         };
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path file() const { return dir_ / "app.pellora.desktop" / "flea.json"; }
     void write_file(const std::string& text) {
         fs::create_directories(file().parent_path());
@@ -41,7 +35,8 @@ class SettingsStoreTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    const test::ScratchDir scratch_{"settings"};
+    const fs::path dir_ = scratch_.path();
     SettingsFiles files_;
 };
 

@@ -10,6 +10,7 @@
 #include "flea/flea_state.hpp"
 #include "support/files.hpp"
 #include "support/recording_shell.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -63,19 +64,11 @@ void write_file(const fs::path& file, const std::string& bytes) {
 
 class ProvisionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("pellora-provision-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        config = root / "config";
-    }
+    void SetUp() override { config = root / "config"; }
+    // A test may have taken the write permission away.
     void TearDown() override {
         std::error_code ec;
         fs::permissions(root, fs::perms::owner_all, ec);
-        fs::remove_all(root, ec);
     }
 
     ProvisionResult run() {
@@ -95,7 +88,8 @@ class ProvisionTest : public ::testing::Test {
     fs::path managed() const { return *config / "tessdata"; }
     fs::path file() const { return managed() / "eng.traineddata"; }
 
-    fs::path root;
+    const test::ScratchDir scratch{"provision"};
+    const fs::path root = scratch.path();
     std::optional<fs::path> config;
     std::map<std::string, std::string> vars;
     FakeHttp http;

@@ -7,33 +7,28 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+
+#include "support/files.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 class ReplaceFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pellora-files-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    const test::ScratchDir scratch_{"files"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ReplaceFileTest, ReplacesAndLeavesNoTemporaryFile) {
     const auto path = dir_ / "flea.json";
     EXPECT_EQ(replace_file_durably(path, "first"), std::nullopt);
     EXPECT_EQ(replace_file_durably(path, "second, longer"), std::nullopt);
-    EXPECT_EQ(read(path), "second, longer");
+    EXPECT_EQ(read_file(path), "second, longer");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -54,7 +49,7 @@ TEST_F(ReplaceFileTest, AWriteCutShortKeepsTheOldFile) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write must be reported";
-    EXPECT_EQ(read(path), "old content");
+    EXPECT_EQ(read_file(path), "old content");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "flea/supervisor.hpp"
 #include "platform/process_info.hpp"
 #include "support/fake_shell.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora {
 namespace {
@@ -50,22 +51,6 @@ bool wait_for(const std::function<bool()>& pred) {
     }
     return pred();
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pellora-host-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 TEST(SpawnHelper, ArgumentsArriveVerbatimWithoutAShell) {
     const std::vector<std::string> args = {"%s|\n", "two words", "$HOME", "'q'", "a;b", ""};
@@ -116,7 +101,7 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
 }
 
 TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
-    TempDir dir;
+    const test::ScratchDir dir("host");
     const fs::path pid_file = dir.path() / "pid";
     std::string error;
     auto p = platform::spawn_helper(scripted_helper,
@@ -132,7 +117,7 @@ TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
 
 // The flea host end to end over real pipes, with a fake window system.
 TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
-    TempDir dir;
+    const test::ScratchDir dir("host");
     const fs::path record = dir.path() / "received";
     const fs::path pid_file = dir.path() / "pid";
     const fs::path script = dir.path() / "script";

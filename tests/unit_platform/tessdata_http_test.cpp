@@ -11,8 +11,9 @@
 #include "ext/http_curl.hpp"
 #include "ext/sha256.hpp"
 #include "flea/tessdata_provision.hpp"
-#include "support/child_process.hpp"
+#include "support/file_server.hpp"
 #include "support/files.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -45,24 +46,12 @@ std::string sample_data() {
 class TessdataHttpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("pellora-tessdata-http-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         write_file(root / "served" / "eng.traineddata", data);
         std::string other = data;
         other[1000] ^= 0x55;
         write_file(root / "served" / "other.traineddata", other);
-        server = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
-            (root / "served").string()});
-        const auto line = server->read_line(20s);
-        ASSERT_TRUE(line && line->starts_with("port ")) << line.value_or("(nothing)");
-        origin = "http://127.0.0.1:" + line->substr(5);
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(root);
+        server = std::make_unique<test::FileServer>(root / "served");
+        origin = server->origin();
     }
 
     ProvisionResult run(const std::string& path) {
@@ -77,21 +66,15 @@ class TessdataHttpTest : public ::testing::Test {
             env, {origin + path, data.size(), ext::sha256_hex(bytes_of(data))});
     }
 
-    // Requests the server saw since the last call.
-    std::vector<std::string> requests() {
-        std::vector<std::string> seen;
-        for (auto& line : server->drain_lines(300ms)) {
-            if (line.starts_with("GET ")) seen.push_back(line.substr(4));
-        }
-        return seen;
-    }
+    std::vector<std::string> requests() { return server->requests(); }
 
     fs::path managed() const { return root / "config" / "tessdata"; }
     fs::path file() const { return managed() / "eng.traineddata"; }
 
     const std::string data = sample_data();
-    fs::path root;
-    std::unique_ptr<test::ChildProcess> server;
+    const test::ScratchDir scratch{"tessdata-http"};
+    const fs::path root = scratch.path();
+    std::unique_ptr<test::FileServer> server;
     std::string origin;
     std::optional<std::string> prefix;
 };
@@ -166,7 +149,7 @@ TEST_F(TessdataHttpTest, AnnouncedOversizeIsRefusedBeforeTheBody) {
     const auto result = run("/announce/40000000");
     EXPECT_EQ(result.error, "refusing a 40000000-byte language file");
     std::vector<std::string> lines;
-    while (auto line = server->read_line(20s)) {
+    while (auto line = server->next_line(20s)) {
         lines.push_back(*line);
         if (line->starts_with("closed ") || line->starts_with("timeout ")) break;
     }

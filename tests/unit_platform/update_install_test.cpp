@@ -16,8 +16,10 @@
 #include "ext/http_curl.hpp"
 #include "ext/minisign.hpp"
 #include "platform/self_update.hpp"
-#include "support/child_process.hpp"
+#include "support/file_server.hpp"
 #include "support/files.hpp"
+#include "support/minisign_cli.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::app {
 namespace {
@@ -38,42 +40,20 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 class UpdateInstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("pellora-update-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "served");
         fs::create_directories(dir / "app");
-        const auto quiet = " > /dev/null 2>&1 < /dev/null";
-        ASSERT_EQ(std::system(("minisign -G -W -p " + (dir / "k.pub").string() + " -s " +
-                               (dir / "k.sec").string() + quiet)
-                                  .c_str()),
-                  0);
+        test::make_minisign_key(dir / "k.pub", dir / "k.sec");
         write_file(dir / "served" / "pellora", "#!/bin/sh\necho new version\n");
         write_file(dir / "served" / "tampered", "#!/bin/sh\necho something else\n");
-        ASSERT_EQ(std::system(("minisign -S -s " + (dir / "k.sec").string() + " -m " +
-                               (dir / "served" / "pellora").string() + " -x " +
-                               (dir / "pellora.minisig").string() + quiet)
-                                  .c_str()),
-                  0);
+        signature = test::minisign_sign(dir / "k.sec", dir / "served" / "pellora");
         target = dir / "app" / "pellora";
         write_file(target, "old version");
         fs::permissions(target, fs::perms(0755));
-
-        server = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
-            (dir / "served").string()});
-        const auto line = server->read_line(20s);
-        ASSERT_TRUE(line && line->starts_with("port ")) << line.value_or("(nothing)");
-        origin = "http://127.0.0.1:" + line->substr(5);
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(dir);
+        server = std::make_unique<test::FileServer>(dir / "served");
+        origin = server->origin();
     }
 
     void publish(const std::string& version, const std::string& package_name) {
-        const std::string signature = read_file(dir / "pellora.minisig");
         write_file(dir / "served" / "latest.json",
                    R"({"version":")" + version + R"(","platforms":{"linux-x86_64":{"url":")" +
                        origin + "/files/" + package_name + R"(","signature":")" +
@@ -110,17 +90,13 @@ class UpdateInstallTest : public ::testing::Test {
         return err.str();
     }
 
-    std::vector<std::string> requests() {
-        std::vector<std::string> seen;
-        for (auto& line : server->drain_lines(300ms)) {
-            if (line.starts_with("GET ")) seen.push_back(line.substr(4));
-        }
-        return seen;
-    }
+    std::vector<std::string> requests() { return server->requests(); }
 
-    fs::path dir;
+    const test::ScratchDir scratch{"update"};
+    const fs::path dir = scratch.path();
     fs::path target;
-    std::unique_ptr<test::ChildProcess> server;
+    std::string signature;
+    std::unique_ptr<test::FileServer> server;
     std::string origin;
 };
 
@@ -174,9 +150,7 @@ TEST(ReplaceExecutable, FailsCleanlyWhereItCannotWrite) {
 }
 
 TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("pellora-restart-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir dir("restart");
     const fs::path script = dir / "new-pellora";
     const fs::path out = dir / "args.txt";
     write_file(script,
@@ -205,7 +179,6 @@ TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
         start = end + 1;
     }
     EXPECT_EQ(read_file(out), expected);
-    fs::remove_all(dir);
 }
 
 }  // namespace
