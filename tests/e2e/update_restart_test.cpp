@@ -115,7 +115,7 @@ TEST_F(UpdateRestart, APackageTheKeyDidNotSignIsNeverInstalled) {
         << session_->shell_errors();
     EXPECT_EQ(read_file(installed_), read_file(PELLORA_UPDATE_TEST_PRODUCT));
     EXPECT_FALSE(fs::exists(dir_ / "restarted"));
-    EXPECT_TRUE(shell_runs_installed_product());
+    EXPECT_TRUE(shell_runs_installed_product()) << session_->shell_errors();
     std::size_t left_beside = 0;
     for (const auto& entry : fs::directory_iterator(dir_ / "app"))
         left_beside += entry.path() != installed_;
