@@ -101,9 +101,7 @@ window.open = function () {
         }
         return app::open_external(url);
     };
-    platform::ShellConfig config;
-    config.windows = {page_window("main", site.origin() + "/main.html")};
-    config.allowed_origins = {site.origin()};
+    const auto config = main_page_config(site, "main.html");
 
     run_shell(config, hooks, [&](app::Shell& shell) {
         const auto eval = [&shell](std::string script) {

@@ -149,9 +149,7 @@ class UpdatePromptTest : public ::testing::Test {
         PageServer site;
         site.write_page("main.html", std::string("<!doctype html><body>") + report_script +
                                          "<script>report('loaded')</script>");
-        platform::ShellConfig config;
-        config.windows = {page_window("main", site.origin() + "/main.html")};
-        config.allowed_origins = {site.origin()};
+        const auto config = main_page_config(site, "main.html");
         run_shell(config, {}, [&](app::Shell& shell) {
             ASSERT_EQ(site.wait_report("loaded"), "loaded");
             std::ostringstream err;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/webview_shell.hpp"
+#include "support/page_server.hpp"
 #include "support/xvfb.hpp"
 
 namespace pellora::test {
@@ -44,6 +45,14 @@ inline app::WindowOptions page_window(std::string label, std::string url) {
     options.width = 400;
     options.height = 300;
     return options;
+}
+
+// One window, "main", showing `page` of `site`, the only origin allowed.
+inline platform::ShellConfig main_page_config(const PageServer& site, const std::string& page) {
+    platform::ShellConfig config;
+    config.windows = {page_window("main", site.origin() + "/" + page)};
+    config.allowed_origins = {site.origin()};
+    return config;
 }
 
 // Runs the shell; `scenario` runs on its own thread once the start-up hook ran,

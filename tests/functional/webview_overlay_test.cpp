@@ -133,9 +133,7 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
     prepare_webview_environment();
     PageServer site;
     site.write_page("plain.html", "<!doctype html><body style='background:transparent'>overlay");
-    platform::ShellConfig config;
-    config.windows = {page_window("main", site.origin() + "/plain.html")};
-    config.allowed_origins = {site.origin()};
+    const auto config = main_page_config(site, "plain.html");
     app::ShellHooks hooks;
     hooks.on_startup = [&](app::Shell& shell) {
         ASSERT_FALSE(shell.create_window(overlay_options(site.origin() + "/plain.html")));

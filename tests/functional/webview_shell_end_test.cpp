@@ -18,9 +18,7 @@ TEST(WebviewShellEnd, LateCallsFromWorkersMeetAClosedShell) {
     prepare_webview_environment();
     PageServer site;
     site.write_page("page.html", "<!doctype html><body>page");
-    platform::ShellConfig config;
-    config.windows = {page_window("main", site.origin() + "/page.html")};
-    config.allowed_origins = {site.origin()};
+    const auto config = main_page_config(site, "page.html");
 
     std::weak_ptr<WorkerState> state;
     std::promise<void> ended;

@@ -13,11 +13,7 @@ std::optional<std::string> replace_file_durably(const std::filesystem::path& pat
                                                 win32::create_always, win32::file_attribute_normal,
                                                 nullptr));
         if (!file) return windows::error_text(win32::GetLastError());
-        auto failed = windows::write_all(file.get(), bytes);
-        if (!failed && !win32::FlushFileBuffers(file.get())) {
-            failed = windows::error_text(win32::GetLastError());
-        }
-        if (failed) {
+        if (auto failed = windows::write_and_flush(file.get(), bytes)) {
             file.reset();
             win32::DeleteFileW(temp_name.c_str());
             return failed;

@@ -1,4 +1,3 @@
-
 #include "platform/installer.hpp"
 #include "platform/windows/command_line_quote.hpp"
 #include "platform/windows/installer_command.hpp"
@@ -41,11 +40,7 @@ std::optional<std::wstring> write_package(const std::string& package, std::strin
             error = "creating the installer file: " + error_text(code);
             return std::nullopt;
         }
-        auto failed = windows::write_all(file.get(), package);
-        if (!failed && !win32::FlushFileBuffers(file.get())) {
-            failed = error_text(win32::GetLastError());
-        }
-        if (failed) {
+        if (auto failed = windows::write_and_flush(file.get(), package)) {
             file.reset();
             win32::DeleteFileW(path.c_str());
             error = "writing the installer file: " + *failed;

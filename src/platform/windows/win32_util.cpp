@@ -72,4 +72,10 @@ std::optional<std::string> write_all(win32::HANDLE handle, std::string_view byte
     return std::nullopt;
 }
 
+std::optional<std::string> write_and_flush(win32::HANDLE file, std::string_view bytes) {
+    if (auto failed = write_all(file, bytes)) return failed;
+    if (!win32::FlushFileBuffers(file)) return error_text(win32::GetLastError());
+    return std::nullopt;
+}
+
 }  // namespace pellora::platform::windows

@@ -54,4 +54,7 @@ std::string error_text(win32::DWORD code);
 // Writes all of `bytes` to a file or pipe; the system's error text on failure.
 std::optional<std::string> write_all(win32::HANDLE handle, std::string_view bytes);
 
+// Writes all of `bytes` to a file and flushes them to the disk.
+std::optional<std::string> write_and_flush(win32::HANDLE file, std::string_view bytes);
+
 }  // namespace pellora::platform::windows
