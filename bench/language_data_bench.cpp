@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/build_config.hpp"
+#include "app/config.hpp"
 #include "ext/sha256.hpp"
-#include "flea/tessdata_provision.hpp"
+#include "flea_host/tessdata_provision.hpp"
 
 namespace {
 
@@ -38,14 +38,14 @@ void BM_GoodCopyCheck(benchmark::State& state) {
         http, [](const char*) { return std::optional<std::string>(); },
         [&] { return std::optional<fs::path>(config); },
         [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); }};
-    const flea::LanguageDataSource source{"http://127.0.0.1:1/", build::tessdata_size,
-                                          std::string(build::tessdata_sha256)};
+    const auto data = app::build_app_config().language_data;
+    const flea::LanguageDataSource source{"http://127.0.0.1:1/", data.size, data.sha256};
     for (auto _ : state) {
         auto result = flea::provision_language_data(env, source);
         if (!result.dir) state.SkipWithError("the copy was not accepted");
         benchmark::DoNotOptimize(result);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * build::tessdata_size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size));
     fs::remove_all(config);
 }
 BENCHMARK(BM_GoodCopyCheck)->Unit(benchmark::kMillisecond);

@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "ext/tesseract_engine.hpp"
-#include "flea/capture.hpp"
-#include "flea/detect.hpp"
-#include "flea/scan_worker.hpp"
-#include "platform/helper_platform.hpp"
+#include "helper/scan_worker.hpp"
+#include "platform/helper_devices.hpp"
 #include "recognition_support.hpp"
+#include "scan/capture.hpp"
+#include "scan/detect.hpp"
 
 namespace pb = pellora::bench;
 namespace flea = pellora::flea;

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "ext/tesseract_engine.hpp"
-#include "flea/capture.hpp"
-#include "flea/detect.hpp"
-#include "flea/preprocess.hpp"
-#include "flea/scan_worker.hpp"
-#include "platform/helper_platform.hpp"
+#include "helper/scan_worker.hpp"
+#include "platform/helper_devices.hpp"
 #include "recognition_support.hpp"
+#include "scan/capture.hpp"
+#include "scan/detect.hpp"
+#include "scan/preprocess.hpp"
 
 namespace pb = pellora::bench;
 namespace flea = pellora::flea;
@@ -54,8 +54,8 @@ void move_pointer(int x, int y) {
 }
 
 // Scans in a thread of its own: the OpenMP limit is per thread.
-void whole_scans(pellora::platform::Screen& screen, pellora::ext::OcrThreads threads,
-                 const char* label, const std::string& expected) {
+void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads, const char* label,
+                 const std::string& expected) {
     std::thread([&] {
         flea::ScanWorker worker({&screen, pellora::ext::make_tesseract_factory(threads), {}});
         worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});

@@ -7,29 +7,28 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(OpenMP REQUIRED)
 
-# Adapters over third-party engines (Tesseract, libcurl, libsodium).
-file(GLOB PELLORA_EXT_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/ext/*.cpp")
-add_library(pellora_ext STATIC ${PELLORA_EXT_SOURCES})
-target_link_libraries(pellora_ext PUBLIC pellora_core PkgConfig::TESSERACT PkgConfig::CURL
-                      PkgConfig::SODIUM OpenMP::OpenMP_CXX)
+target_link_libraries(pellora_ext PUBLIC PkgConfig::TESSERACT PkgConfig::SODIUM OpenMP::OpenMP_CXX)
 
-# The only code that names X11, GTK or WebKit.
-file(GLOB PELLORA_PLATFORM_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/src/platform/*.cpp"
-    "${PROJECT_SOURCE_DIR}/src/platform/linux/*.cpp")
-add_library(pellora_platform STATIC ${PELLORA_PLATFORM_SOURCES})
-target_link_libraries(pellora_platform PUBLIC pellora_core pellora_ext PkgConfig::GTK
-                      PkgConfig::WEBKIT PkgConfig::X11LIBS)
-# The core's open_external calls the browser seam; the core archive comes after
-# this one on link lines, so pull that object in by its anchor.
-target_link_options(pellora_platform INTERFACE "LINKER:--undefined=pellora_link_open_url")
+# The Linux backend: the only code that names X11, GTK, WebKit or libcurl. Its
+# own headers are its business (tests of its parts reach them through
+# pellora_platform_linux_parts).
+file(GLOB PELLORA_LINUX_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/linux/*.cpp")
+add_library(pellora_platform_linux STATIC ${PELLORA_LINUX_SOURCES})
+set(PELLORA_LINUX_VIEW "${PROJECT_BINARY_DIR}/rooms/platform_linux")
+file(REMOVE_RECURSE "${PELLORA_LINUX_VIEW}")
+file(MAKE_DIRECTORY "${PELLORA_LINUX_VIEW}/platform")
+file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/platform/linux" "${PELLORA_LINUX_VIEW}/platform/linux"
+     SYMBOLIC)
+add_library(pellora_platform_linux_parts INTERFACE)
+target_include_directories(pellora_platform_linux_parts INTERFACE "${PELLORA_LINUX_VIEW}")
+target_link_libraries(pellora_platform_linux PUBLIC pellora_platform
+                      PRIVATE pellora_platform_linux_parts)
+target_link_libraries(pellora_platform_linux PUBLIC PkgConfig::GTK PkgConfig::WEBKIT
+                      PkgConfig::X11LIBS PkgConfig::CURL)
 # The webview shell's own page-bridge scripts.
 file(GLOB PELLORA_PLATFORM_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/linux/*.js")
 foreach(js ${PELLORA_PLATFORM_JS})
     get_filename_component(name "${js}" NAME_WE)
-    pellora_embed(pellora_platform ${name}_js "${js}")
+    pellora_embed(pellora_platform_linux ${name}_js "${js}")
 endforeach()
-
-add_executable(pellora src/main.cpp)
-target_link_libraries(pellora PRIVATE pellora_platform)
-set_target_properties(pellora PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+add_library(pellora_platform_backend ALIAS pellora_platform_linux)

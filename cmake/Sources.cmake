@@ -1,12 +1,6 @@
-# The pure core: no OS, toolkit or third-party engine headers, only std and nlohmann/json.
-file(GLOB PELLORA_CORE_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/src/common/*.cpp"
-    "${PROJECT_SOURCE_DIR}/src/helper/*.cpp"
-    "${PROJECT_SOURCE_DIR}/src/flea/*.cpp"
-    "${PROJECT_SOURCE_DIR}/src/app/*.cpp")
-
-configure_file("${PROJECT_SOURCE_DIR}/src/app/build_config.hpp.in"
-               "${PROJECT_BINARY_DIR}/generated/app/build_config.hpp" @ONLY)
+# The platform-neutral rooms, bottom to top. Nothing here names an OS, a toolkit
+# or a third-party engine; every room links only the rooms below it.
+include(cmake/Rooms.cmake)
 
 # nlohmann/json is header-only; expose just its folder so a cross compiler never
 # sees the host's other headers.
@@ -14,20 +8,32 @@ find_path(PELLORA_NLOHMANN_PARENT nlohmann/json.hpp PATHS /usr/include REQUIRED 
 set(PELLORA_JSON_INCLUDE "${PROJECT_BINARY_DIR}/json-include")
 file(MAKE_DIRECTORY "${PELLORA_JSON_INCLUDE}")
 file(CREATE_LINK "${PELLORA_NLOHMANN_PARENT}/nlohmann" "${PELLORA_JSON_INCLUDE}/nlohmann" SYMBOLIC)
-
-add_library(pellora_core STATIC ${PELLORA_CORE_SOURCES})
-target_include_directories(pellora_core PUBLIC
-    "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
-target_include_directories(pellora_core SYSTEM PUBLIC "${PELLORA_JSON_INCLUDE}")
+add_library(pellora_json INTERFACE)
+target_include_directories(pellora_json SYSTEM INTERFACE "${PELLORA_JSON_INCLUDE}")
 find_package(Threads REQUIRED)
-target_link_libraries(pellora_core PUBLIC Threads::Threads)
 
-# Page scripts and the window icon are data of the core, built into the executable.
-file(GLOB PELLORA_EMBEDDED CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.js")
-foreach(js ${PELLORA_EMBEDDED})
-    get_filename_component(name "${js}" NAME_WE)
-    pellora_embed(pellora_core ${name}_js "${js}")
-endforeach()
-if(EXISTS "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
-    pellora_embed(pellora_core icon_rgba "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
-endif()
+# Shared types and small interfaces: geometry, strict JSON, UTF-8, results, HTTP.
+pellora_room(base DIR base DEPS pellora_json Threads::Threads)
+# The wire format between shell and helper: messages, the settings record, chord
+# lines, virtual-key codes and the command-line switches.
+pellora_room(wire DIR wire DEPS pellora_base)
+# The window system as the application sees it: window operations, the event
+# sink and loop, page commands, the page bridge's rules.
+pellora_room(desktop DIR desktop DEPS pellora_base)
+# One scan, pure: frame, capture geometry, detection, preprocessing, OCR engine interface.
+pellora_room(scan DIR scan DEPS pellora_base)
+# The helper role: threads and queues, chord machine, hover, scan worker.
+pellora_room(helper DIR helper DEPS pellora_wire pellora_scan)
+# The shell side of the flea tooltip: settings file, supervision, routing,
+# overlay, language data.
+pellora_room(flea_host DIR flea_host DEPS pellora_wire pellora_desktop)
+# Adapters over third-party engines (Tesseract, libsodium); their libraries are
+# linked per platform.
+pellora_room(ext DIR ext DEPS pellora_scan)
+# What each platform provides, declared below everything that uses it.
+pellora_room(platform DIR platform DEPS pellora_helper pellora_flea_host pellora_desktop)
+
+# The deployment settings of this build, read only by the configuration.
+set(PELLORA_GENERATED "${PROJECT_BINARY_DIR}/generated")
+configure_file("${PROJECT_SOURCE_DIR}/src/app/build_config.hpp.in"
+               "${PELLORA_GENERATED}/app/build_config.hpp" @ONLY)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "helper/protocol.hpp"
+#include "wire/protocol.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pellora::protocol;

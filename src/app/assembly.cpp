@@ -4,8 +4,8 @@
 
 #include "app/commands.hpp"
 #include "app/external_links.hpp"
-#include "flea/overlay.hpp"
-#include "flea/settings_store.hpp"
+#include "flea_host/overlay.hpp"
+#include "flea_host/settings_store.hpp"
 
 namespace pellora::app {
 namespace {
@@ -48,7 +48,8 @@ ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::string> ar
     hooks.on_page_loaded = [](Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, external_link_script());
     };
-    hooks.on_startup = [shared, args = std::move(args)](Shell& shell) {
+    hooks.on_startup = [shared, args = std::move(args), origin = config.page_origin](Shell& shell) {
+        shell.manage(std::make_shared<flea::OverlayOrigin>(flea::OverlayOrigin{origin}));
         const flea::FleaSettings loaded = flea::load_flea_settings(shared->settings_files);
         flea::start_flea_host(shell, args, loaded, shared->supervisor);
         if (shared->start_update_task) shared->start_update_task(shell);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/config.hpp"
-#include "app/shell.hpp"
-#include "flea/settings_commands.hpp"
-#include "flea/supervisor.hpp"
+#include "desktop/shell.hpp"
+#include "flea_host/settings_commands.hpp"
+#include "flea_host/supervisor.hpp"
 
 namespace pellora::app {
 

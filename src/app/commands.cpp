@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "common/json_strict.hpp"
+#include "base/json_strict.hpp"
 
 namespace pellora::app {
 namespace {
@@ -18,11 +18,13 @@ std::string refused(const CommandCall& call) {
            "\" at origin " + call.origin;
 }
 
-std::string not_found(const CommandCall& call) { return "command " + call.name + " not found"; }
+std::string not_found(const CommandCall& call) {
+    return "command " + call.name + " not found";
+}
 
 // Decodes one argument; an error names the command and the key.
 class ArgReader {
-public:
+  public:
     explicit ArgReader(const CommandCall& call) : call_(call) {}
 
     std::optional<std::string> string(const char* key) {
@@ -56,7 +58,7 @@ public:
     }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     const json* present(const char* key) {
         if (!call_.args.is_object()) return fail(key, "missing"), nullptr;
         const auto it = call_.args.find(key);
@@ -66,8 +68,8 @@ private:
     }
     std::nullopt_t fail(const char* key, const char* why) {
         if (error_.empty()) {
-            error_ = "invalid args `" + std::string(key) + "` for command `" + call_.name +
-                     "`: " + why;
+            error_ =
+                "invalid args `" + std::string(key) + "` for command `" + call_.name + "`: " + why;
         }
         return std::nullopt;
     }

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/config.hpp"
-#include "app/shell.hpp"
-#include "flea/settings.hpp"
+#include "desktop/shell.hpp"
+#include "wire/settings.hpp"
 
 namespace pellora::app {
 
@@ -32,13 +32,13 @@ struct PageCommands {
 };
 
 class CommandDispatcher {
-public:
+  public:
     CommandDispatcher(Grants grants, PageCommands commands)
         : grants_(std::move(grants)), commands_(std::move(commands)) {}
 
     CommandOutcome dispatch(const CommandCall& call) const;
 
-private:
+  private:
     CommandOutcome run_page_command(const CommandCall& call) const;
 
     Grants grants_;

@@ -1,10 +1,11 @@
 #pragma once
 // The shell's static configuration, built into the executable.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::app {
 
@@ -26,7 +27,13 @@ struct Grants {
 struct UpdaterSettings {
     std::string endpoint;           // the manifest URL, requested unchanged
     std::string public_key_base64;  // a minisign public-key file, Base64
-    std::string windows_install_mode = "passive";
+};
+
+// The OCR language data that the service publishes.
+struct LanguageDataSettings {
+    std::string url;
+    std::uint64_t size = 0;
+    std::string sha256;  // 64 lowercase hex characters
 };
 
 struct AppConfig {
@@ -37,9 +44,11 @@ struct AppConfig {
     WindowOptions main_window;
     Grants grants;
     UpdaterSettings updater;
+    LanguageDataSettings language_data;
 };
 
-// The configuration of this build.
+// The configuration of this build, from its deployment settings; the only
+// reader of them. Built once at start and passed to whatever needs a part.
 AppConfig build_app_config();
 
 // `path` relative to the page origin, e.g. "overlay/flea".

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::app {
 

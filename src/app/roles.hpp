@@ -1,19 +1,20 @@
 #pragma once
-// Role selection: one executable, two roles.
+// The two roles of the one executable, each put together from this platform's parts.
+#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "app/config.hpp"
 
 namespace pellora::app {
 
-inline constexpr std::string_view hotkey_helper_switch = "--hotkey-helper";
-inline constexpr std::string_view flea_debug_switch = "--flea-debug";
+// The helper role. Returns when its input hooks end; a lost pipe ends the
+// process from the thread that saw it.
+void run_helper_role(std::span<const std::string> args);
 
-enum class Role { shell, helper };
-
-// True when some argument equals `name` byte for byte (the whole argument, case-sensitive).
-bool has_switch(std::span<const std::string> args, std::string_view name);
-
-Role select_role(std::span<const std::string> args);
+// The desktop shell until it exits; a description when it cannot start or run.
+std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
+                                          const AppConfig& config);
 
 }  // namespace pellora::app

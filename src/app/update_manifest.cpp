@@ -1,6 +1,6 @@
 #include "app/update_manifest.hpp"
 
-#include "common/json_strict.hpp"
+#include "base/json_strict.hpp"
 
 namespace pellora::app {
 namespace {

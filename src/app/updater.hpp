@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "app/update_flow.hpp"
-#include "flea/http_client.hpp"
+#include "base/http_client.hpp"
 
 namespace pellora::app {
 

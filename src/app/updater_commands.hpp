@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell.hpp"
 #include "app/updater.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::app {
 
@@ -26,8 +26,5 @@ using UpdaterFactory =
 // The page commands over updaters made by `make`.
 CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nlohmann::json& args,
                                    const UpdaterFactory& make);
-
-// The same with this platform's real updater.
-CommandOutcome updater_command(Shell& shell, std::string_view name, const nlohmann::json& args);
 
 }  // namespace pellora::app

@@ -1,6 +1,6 @@
 #pragma once
 // The OCR engine on Tesseract's base API, with images passed in through Leptonica.
-#include "flea/ocr_engine.hpp"
+#include "scan/ocr_engine.hpp"
 
 namespace pellora::ext {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/roles.hpp"
-#include "flea/hover.hpp"
-#include "flea/scan_worker.hpp"
-#include "helper/keyboard_hook.hpp"
+#include "helper/chord_machine.hpp"
+#include "helper/hover.hpp"
 #include "helper/line_io.hpp"
+#include "helper/scan_worker.hpp"
 #include "helper/settings_words.hpp"
+#include "wire/command_line.hpp"
 
 namespace pellora::helper {
 namespace {
@@ -26,7 +26,8 @@ void start_thread(F&& body) {
     }
 }
 
-void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words, const Sender<ScanJob>& jobs) {
+void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words,
+                    const Sender<ScanJob>& jobs) {
     if (const auto* config = std::get_if<protocol::HostConfig>(&msg)) {
         words.apply(config->settings);
     } else if (std::holds_alternative<protocol::HostScan>(msg)) {
@@ -39,10 +40,9 @@ void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words, const Se
 }  // namespace
 
 void run_helper(std::span<const std::string> args, HelperEnvironment environment) {
-    platform::prepare_helper_process();
     // Threads keep using these after this function returns, until the process ends.
     static HelperEnvironment env = std::move(environment);
-    const bool debug = app::has_switch(args, app::flea_debug_switch);
+    const bool debug = wire::has_switch(args, wire::flea_debug_switch);
 
     static SettingsWords words;
     static flea::MouseRecord mouse;
@@ -73,7 +73,7 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
         flea::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
     });
 
-    platform::GameCheck* game = env.game.get();
+    helper::GameCheck* game = env.game.get();
     start_thread([jobs, lines, game]() {
         flea::run_hover_thread(
             mouse, words.hover_delay_ms, [game] { return game && game->game_in_front(); }, jobs,
@@ -82,7 +82,8 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     jobs = Sender<ScanJob>{};  // only the threads hold the job queue's senders now
 
     static KeyboardHook keyboard(words.scan_vk, std::move(chords), std::move(actions));
-    if (auto error = env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); })) {
+    if (auto error =
+            env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); })) {
         std::fprintf(stderr, "flea: %s\n", error->c_str());
     }
     if (auto error = env.hooks->install_keyboard(

@@ -5,15 +5,16 @@
 #include <span>
 #include <string>
 
-#include "flea/ocr_engine.hpp"
-#include "platform/helper_platform.hpp"
+#include "helper/input_devices.hpp"
+#include "scan/ocr_engine.hpp"
+#include "scan/screen.hpp"
 
 namespace pellora::helper {
 
 struct HelperEnvironment {
-    std::unique_ptr<platform::InputHooks> hooks;
-    std::unique_ptr<platform::Screen> screen;
-    std::unique_ptr<platform::GameCheck> game;
+    std::unique_ptr<helper::InputHooks> hooks;
+    std::unique_ptr<scan::Screen> screen;
+    std::unique_ptr<helper::GameCheck> game;
     flea::OcrEngineFactory make_engine;
     std::optional<std::filesystem::path> executable_dir;
 };

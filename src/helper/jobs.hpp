@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "helper/protocol.hpp"
+#include "wire/protocol.hpp"
 
 namespace pellora::helper {
 

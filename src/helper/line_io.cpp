@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace pellora::helper {
 

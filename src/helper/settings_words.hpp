@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "flea/settings.hpp"
+#include "wire/settings.hpp"
 
 namespace pellora::helper {
 

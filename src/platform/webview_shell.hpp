@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::platform {
 

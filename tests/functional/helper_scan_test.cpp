@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "helper/protocol.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"
+#include "wire/protocol.hpp"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>

@@ -15,8 +15,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "flea/overlay.hpp"
-#include "flea/supervisor.hpp"
+#include "flea_host/overlay.hpp"
+#include "flea_host/supervisor.hpp"
+#include "platform/helper_spawn.hpp"
 #include "platform/webview_shell.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"

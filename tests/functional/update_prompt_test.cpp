@@ -11,10 +11,10 @@
 
 #include "app/update_flow.hpp"
 #include "app/updater.hpp"
-#include "ext/http_curl.hpp"
 #include "ext/minisign.hpp"
 #include "functional/webview_harness.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/http.hpp"
 #include "platform/self_update.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
@@ -121,7 +121,7 @@ class UpdatePromptTest : public ::testing::Test {
         app::UpdateFlowDeps deps;
         deps.obtain = [this]() -> std::variant<std::unique_ptr<app::Updater>, std::string> {
             app::UpdaterParts parts;
-            parts.http = ext::make_curl_client();
+            parts.http = platform::make_http_client();
             parts.endpoint = origin + "/files/latest.json";
             parts.current_version = "0.5.1";
             parts.platform_key = "linux-x86_64";

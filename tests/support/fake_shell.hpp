@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace pellora::test {
 

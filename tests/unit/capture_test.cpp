@@ -1,4 +1,4 @@
-#include "flea/capture.hpp"
+#include "scan/capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(CaptureArea, ClipsToTheVirtualScreenWithSignedArithmetic) {
     }
 }
 
-class FakeScreen : public platform::Screen {
+class FakeScreen : public scan::Screen {
   public:
     Rect screen{0, 0, 1920, 1080};
     int grabs = 0;

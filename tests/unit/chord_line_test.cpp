@@ -1,4 +1,4 @@
-#include "flea/chord_line.hpp"
+#include "wire/chord_line.hpp"
 
 #include <gtest/gtest.h>
 

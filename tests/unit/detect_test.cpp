@@ -1,4 +1,4 @@
-#include "flea/detect.hpp"
+#include "scan/detect.hpp"
 
 #include <gtest/gtest.h>
 

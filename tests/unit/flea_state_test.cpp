@@ -1,4 +1,4 @@
-#include "flea/flea_state.hpp"
+#include "flea_host/flea_state.hpp"
 
 #include <gtest/gtest.h>
 

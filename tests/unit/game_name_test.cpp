@@ -1,4 +1,4 @@
-#include "flea/game_name.hpp"
+#include "helper/game_name.hpp"
 
 #include <gtest/gtest.h>
 

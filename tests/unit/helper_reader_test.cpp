@@ -1,4 +1,4 @@
-#include "flea/helper_reader.hpp"
+#include "flea_host/helper_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "flea/flea_events.hpp"
-#include "flea/flea_state.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {
 namespace {
 
 // Hands out the scripted blocks one read at a time; std::nullopt is a read error.
-class ScriptedSource : public platform::ByteSource {
+class ScriptedSource : public flea::ByteSource {
   public:
     explicit ScriptedSource(std::deque<std::optional<std::string>> blocks,
                             std::function<void()> on_close = {})

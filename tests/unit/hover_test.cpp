@@ -1,4 +1,4 @@
-#include "flea/hover.hpp"
+#include "helper/hover.hpp"
 
 #include <gtest/gtest.h>
 

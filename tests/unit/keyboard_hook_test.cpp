@@ -1,11 +1,11 @@
-#include "helper/keyboard_hook.hpp"
+#include "helper/chord_machine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "helper/virtual_keys.hpp"
+#include "wire/virtual_keys.hpp"
 
 namespace pellora::helper {
 namespace {

@@ -1,4 +1,4 @@
-#include "flea/overlay_placement.hpp"
+#include "flea_host/overlay_placement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "flea/overlay.hpp"
+#include "flea_host/overlay.hpp"
 
 #include <gtest/gtest.h>
 
-#include "flea/flea_events.hpp"
+#include "flea_host/flea_events.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {

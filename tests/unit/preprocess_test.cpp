@@ -1,4 +1,4 @@
-#include "flea/preprocess.hpp"
+#include "scan/preprocess.hpp"
 
 #include <gtest/gtest.h>
 

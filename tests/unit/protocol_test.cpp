@@ -1,4 +1,4 @@
-#include "helper/protocol.hpp"
+#include "wire/protocol.hpp"
 
 #include <gtest/gtest.h>
 

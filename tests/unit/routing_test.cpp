@@ -1,4 +1,4 @@
-#include "flea/routing.hpp"
+#include "flea_host/routing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "flea/flea_events.hpp"
-#include "flea/flea_state.hpp"
-#include "flea/overlay.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
+#include "flea_host/overlay.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {

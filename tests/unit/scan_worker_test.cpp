@@ -1,4 +1,4 @@
-#include "flea/scan_worker.hpp"
+#include "helper/scan_worker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "flea/alnum.hpp"
+#include "scan/alnum.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -18,7 +18,7 @@ using protocol::ScanResult;
 using protocol::ScanSource;
 
 // A desktop painted in grey levels; grabs copy the asked area out of it.
-class FakeScreen : public platform::Screen {
+class FakeScreen : public scan::Screen {
   public:
     FakeScreen(Rect desktop, std::uint8_t background) : desktop_(desktop) {
         levels_.assign(std::size_t(desktop.width) * desktop.height, background);

@@ -1,11 +1,11 @@
-#include "flea/settings_commands.hpp"
+#include "flea_host/settings_commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "flea/flea_state.hpp"
-#include "flea/overlay.hpp"
+#include "flea_host/flea_state.hpp"
+#include "flea_host/overlay.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {

@@ -1,4 +1,4 @@
-#include "flea/settings_store.hpp"
+#include "flea_host/settings_store.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>

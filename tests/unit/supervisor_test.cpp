@@ -1,4 +1,4 @@
-#include "flea/supervisor.hpp"
+#include "flea_host/supervisor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "flea/flea_events.hpp"
-#include "flea/flea_state.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::flea {
@@ -42,7 +42,7 @@ class RecordingSink : public ByteSink {
 };
 
 // The helper's output: `script` at once, then the end when `finish` is called.
-class HeldSource : public platform::ByteSource {
+class HeldSource : public flea::ByteSource {
   public:
     struct Gate {
         std::mutex mutex;
@@ -83,10 +83,10 @@ class SupervisorTest : public ::testing::Test {
             return std::optional<std::filesystem::path>("/opt/pellora/pellora");
         };
         deps.spawn = [this](const std::filesystem::path& exe, const std::vector<std::string>& args,
-                            std::string&) -> std::optional<platform::HelperProcess> {
+                            std::string&) -> std::optional<flea::HelperProcess> {
             spawned_exe = exe;
             spawned_args = args;
-            platform::HelperProcess p;
+            flea::HelperProcess p;
             p.input = std::make_unique<RecordingSink>(received);
             p.output = std::make_unique<HeldSource>(helper_output, gate);
             p.handles = std::make_shared<int>(0);
@@ -195,7 +195,7 @@ TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) 
 
 TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
     deps.spawn = [](const std::filesystem::path&, const std::vector<std::string>&,
-                    std::string& error) -> std::optional<platform::HelperProcess> {
+                    std::string& error) -> std::optional<flea::HelperProcess> {
         error = "Permission denied";
         return std::nullopt;
     };
@@ -222,7 +222,7 @@ TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
         return std::nullopt;
     };
     deps.spawn = [&](const std::filesystem::path&, const std::vector<std::string>&,
-                     std::string&) -> std::optional<platform::HelperProcess> {
+                     std::string&) -> std::optional<flea::HelperProcess> {
         spawn_called = true;
         return std::nullopt;
     };

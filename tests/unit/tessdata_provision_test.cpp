@@ -1,4 +1,4 @@
-#include "flea/tessdata_provision.hpp"
+#include "flea_host/tessdata_provision.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "flea/flea_events.hpp"
-#include "flea/flea_state.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
 #include "support/files.hpp"
 #include "support/recording_shell.hpp"
 #include "support/scratch_dir.hpp"

@@ -1,5 +1,5 @@
 // The real process start and pipes, with the scripted stand-in helper.
-#include "platform/helper_process.hpp"
+#include "platform/helper_spawn.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "flea/flea_events.hpp"
-#include "flea/flea_state.hpp"
-#include "flea/supervisor.hpp"
-#include "platform/process_info.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
+#include "flea_host/supervisor.hpp"
+#include "platform/process.hpp"
 #include "support/fake_shell.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scripted_helper";
 
-std::string read_all(platform::ByteSource& source) {
+std::string read_all(flea::ByteSource& source) {
     std::string out;
     std::array<char, 64> block{};
     for (;;) {

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
-#include "app/build_config.hpp"
-#include "ext/http_curl.hpp"
+#include "app/config.hpp"
 #include "ext/sha256.hpp"
-#include "flea/tessdata_provision.hpp"
+#include "flea_host/tessdata_provision.hpp"
+#include "platform/http.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
 #include "support/scratch_dir.hpp"
@@ -55,7 +55,7 @@ class TessdataHttpTest : public ::testing::Test {
     }
 
     ProvisionResult run(const std::string& path) {
-        const auto http = ext::make_curl_client();
+        const auto http = platform::make_http_client();
         ProvisionEnv env{
             *http,
             [this](const char*) { return prefix; },
@@ -186,8 +186,9 @@ TEST(TessdataConstants, DescribeTheFileTheDevServicePublishes) {
     const fs::path published = "/usr/share/tesseract-ocr/5/tessdata/eng.traineddata";
     if (!fs::exists(published)) GTEST_SKIP() << "tesseract-ocr-eng is not installed";
     const std::string bytes = read_file(published);
-    EXPECT_EQ(bytes.size(), build::tessdata_size);
-    EXPECT_EQ(ext::sha256_hex(bytes_of(bytes)), build::tessdata_sha256);
+    const auto source = app::build_app_config().language_data;
+    EXPECT_EQ(bytes.size(), source.size);
+    EXPECT_EQ(ext::sha256_hex(bytes_of(bytes)), source.sha256);
 }
 
 }  // namespace

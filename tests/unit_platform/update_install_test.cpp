@@ -13,8 +13,8 @@
 
 #include "app/update_flow.hpp"
 #include "app/updater.hpp"
-#include "ext/http_curl.hpp"
 #include "ext/minisign.hpp"
+#include "platform/http.hpp"
 #include "platform/self_update.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
@@ -65,7 +65,7 @@ class UpdateInstallTest : public ::testing::Test {
         UpdateFlowDeps deps;
         deps.obtain = [&]() -> std::variant<std::unique_ptr<Updater>, std::string> {
             UpdaterParts parts;
-            parts.http = ext::make_curl_client();
+            parts.http = platform::make_http_client();
             parts.endpoint = origin + "/files/latest.json";
             parts.current_version = "0.5.1";
             parts.platform_key = "linux-x86_64";

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/webview_bridge_rules.hpp"
+#include "desktop/bridge_rules.hpp"
 
 namespace pellora::platform::bridge {
 namespace {

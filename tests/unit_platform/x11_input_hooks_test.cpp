@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "helper/virtual_keys.hpp"
-#include "platform/helper_platform.hpp"
+#include "platform/helper_devices.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"
+#include "wire/virtual_keys.hpp"
 
 // After gtest: Xlib defines macros such as None.
 #include <X11/Xlib.h>
@@ -69,7 +69,7 @@ class X11InputHooksTest : public ::testing::Test {
         });
         static Seen seen;
         seen_ = &seen;
-        static InputHooks* hooks = make_input_hooks().release();  // outlives exit
+        static helper::InputHooks* hooks = make_input_hooks().release();  // outlives exit
         ASSERT_EQ(hooks->install_mouse([](Point p) {
             seen_->add("move " + std::to_string(p.x) + "," + std::to_string(p.y));
         }),

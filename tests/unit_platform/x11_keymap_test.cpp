@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "helper/virtual_keys.hpp"
 #include "platform/linux/x11_key_repeat.hpp"
 #include "platform/linux/x11_keymap.hpp"
+#include "wire/virtual_keys.hpp"
 
 namespace pellora::platform::x11 {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "flea/capture.hpp"
-#include "platform/helper_platform.hpp"
+#include "platform/helper_devices.hpp"
+#include "scan/capture.hpp"
 #include "support/xvfb.hpp"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.

@@ -2,7 +2,7 @@
 // Monitor rectangles in physical pixels of the virtual desktop.
 #include <optional>
 
-#include "common/geometry.hpp"
+#include "base/geometry.hpp"
 
 namespace pellora::platform::gtk {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/helper_process.hpp"
+#include "platform/helper_spawn.hpp"
 
 extern char** environ;
 
@@ -116,7 +116,7 @@ class PipeSink final : public flea::ByteSink {
     Fd fd_;
 };
 
-class PipeSource final : public ByteSource {
+class PipeSource final : public flea::ByteSource {
   public:
     explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
     std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
@@ -189,9 +189,9 @@ class SpawnAttr {
 
 }  // namespace
 
-std::optional<HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                          const std::vector<std::string>& args,
-                                          std::string& error) {
+std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                                const std::vector<std::string>& args,
+                                                std::string& error) {
     auto to_child = make_pipe(error);
     if (!to_child) return std::nullopt;
     auto from_child = make_pipe(error);
@@ -242,7 +242,7 @@ std::optional<HelperProcess> spawn_helper(const std::filesystem::path& exe,
     to_child->read_end.reset();
     from_child->write_end.reset();
 
-    HelperProcess process;
+    flea::HelperProcess process;
     process.input = std::make_unique<PipeSink>(std::move(to_child->write_end));
     process.output = std::make_unique<PipeSource>(std::move(from_child->read_end));
     process.handles = std::make_shared<ChildHandle>(pid);

@@ -1,8 +1,7 @@
 #include <csignal>
 #include <system_error>
 
-#include "platform/entry.hpp"
-#include "platform/process_info.hpp"
+#include "platform/process.hpp"
 
 namespace pellora::platform {
 

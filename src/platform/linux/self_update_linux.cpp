@@ -138,4 +138,15 @@ void restart_on_exit(const std::filesystem::path& executable) {
     std::atexit(exec_restart);
 }
 
+std::optional<std::string> install_update(const std::string& verified_package) {
+    const auto executable = running_executable();
+    if (!executable) return std::string("cannot find the running executable");
+    return replace_executable(*executable, verified_package);
+}
+
+void hand_over_to_update(const std::function<void()>& exit_shell) {
+    if (const auto executable = running_executable()) restart_on_exit(*executable);
+    exit_shell();
+}
+
 }  // namespace pellora::platform

@@ -10,8 +10,8 @@
 
 #include <glib.h>
 
-#include "app/shell.hpp"
-#include "platform/linux/webview_bridge_rules.hpp"
+#include "desktop/bridge_rules.hpp"
+#include "desktop/shell.hpp"
 #include "platform/linux/webview_loop.hpp"
 #include "platform/linux/webview_window.hpp"
 #include "platform/webview_shell.hpp"

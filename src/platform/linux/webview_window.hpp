@@ -10,7 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "app/shell.hpp"
+#include "desktop/shell.hpp"
 #include "platform/linux/gtk_object.hpp"
 
 namespace pellora::platform::gtk {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "helper/virtual_keys.hpp"
+#include "wire/virtual_keys.hpp"
 
 namespace pellora::platform::x11 {
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "flea/game_name.hpp"
-#include "platform/helper_platform.hpp"
+#include "helper/game_name.hpp"
+#include "platform/helper_devices.hpp"
 #include "platform/windows/win32_util.hpp"
 
 namespace pellora::platform {
@@ -47,7 +47,7 @@ bool module_says_game(win32::DWORD pid) {
     return is_game_name(std::wstring_view(name, std::min<win32::DWORD>(length, win32::max_path)));
 }
 
-class WindowsGameCheck final : public GameCheck {
+class WindowsGameCheck final : public helper::GameCheck {
   public:
     bool game_in_front() override {
         const win32::HWND window = win32::GetForegroundWindow();
@@ -61,7 +61,7 @@ class WindowsGameCheck final : public GameCheck {
 
 }  // namespace
 
-std::unique_ptr<GameCheck> make_game_check() {
+std::unique_ptr<helper::GameCheck> make_game_check() {
     return std::make_unique<WindowsGameCheck>();
 }
 

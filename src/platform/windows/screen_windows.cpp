@@ -1,7 +1,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/helper_platform.hpp"
+#include "platform/helper_devices.hpp"
 #include "platform/windows/win32_api.hpp"
 
 namespace pellora::platform {
@@ -79,7 +79,7 @@ class Selection {
     win32::HGDIOBJ previous_;
 };
 
-class WindowsScreen final : public Screen {
+class WindowsScreen final : public scan::Screen {
   public:
     std::optional<Point> cursor_position() override {
         win32::POINT point{};
@@ -126,7 +126,7 @@ class WindowsScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> make_screen() {
+std::unique_ptr<scan::Screen> make_screen() {
     return std::make_unique<WindowsScreen>();
 }
 

@@ -1,0 +1,21 @@
+# The top room: both roles put together from the rooms below and this
+# platform's backend, with the one configuration of this build.
+pellora_room(app DIR app DEPS pellora_flea_host pellora_ext pellora_platform
+             PRIVATE_DEPS pellora_platform_backend)
+target_include_directories(pellora_app PRIVATE "${PELLORA_GENERATED}")
+# Page scripts and the window icon are data of the app, built into the executable.
+file(GLOB PELLORA_APP_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.js")
+foreach(js ${PELLORA_APP_JS})
+    get_filename_component(name "${js}" NAME_WE)
+    pellora_embed(pellora_app ${name}_js "${js}")
+endforeach()
+pellora_embed(pellora_app icon_rgba "${PROJECT_SOURCE_DIR}/src/app/icon.rgba")
+
+if(WIN32)
+    add_executable(pellora WIN32 src/main.cpp)
+    target_link_libraries(pellora PRIVATE pellora_app pellora_platform_backend -static)
+else()
+    add_executable(pellora src/main.cpp)
+    target_link_libraries(pellora PRIVATE pellora_app pellora_platform_backend)
+endif()
+set_target_properties(pellora PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")

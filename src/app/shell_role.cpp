@@ -1,0 +1,43 @@
+#include "app/assembly.hpp"
+#include "app/language_data_run.hpp"
+#include "app/roles.hpp"
+#include "app/update_task.hpp"
+#include "platform/config_dir.hpp"
+#include "platform/files.hpp"
+#include "platform/helper_spawn.hpp"
+#include "platform/process.hpp"
+#include "platform/webview_shell.hpp"
+
+namespace pellora::embedded {
+extern const std::string_view icon_rgba;
+}
+
+namespace pellora::app {
+
+std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
+                                          const AppConfig& config) {
+    AppServices services;
+    services.settings_files = {[id = config.identifier] { return platform::config_dir(id); },
+                               platform::replace_file_durably};
+    services.supervisor.current_executable = platform::current_executable;
+    services.supervisor.spawn = platform::spawn_helper;
+    services.supervisor.start_language_data = [config](Shell& shell) {
+        start_language_data_run(shell, config);
+    };
+    services.start_update_task = [config](Shell& shell) { start_update_task(shell, config); };
+    services.updater_command = [config](Shell& shell, std::string_view name,
+                                        const nlohmann::json& call_args) {
+        return updater_command(shell, config, name, call_args);
+    };
+
+    platform::ShellConfig shell;
+    shell.windows = {config.main_window};
+    shell.allowed_origins = config.grants.origins;
+    shell.app_name = config.product_name;
+    shell.app_version = config.version;
+    shell.icon_rgba_32x32 = {reinterpret_cast<const std::uint8_t*>(embedded::icon_rgba.data()),
+                             embedded::icon_rgba.size()};
+    return platform::run_webview_shell(shell, make_shell_hooks(config, args, std::move(services)));
+}
+
+}  // namespace pellora::app

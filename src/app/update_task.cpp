@@ -1,0 +1,63 @@
+// The updater's real parts: this platform's HTTP client, the minisign check
+// against the configured key, and this platform's install and hand-over.
+#include <iostream>
+#include <thread>
+
+#include "app/update_task.hpp"
+#include "app/updater_commands.hpp"
+#include "ext/minisign.hpp"
+#include "platform/dialogs.hpp"
+#include "platform/http.hpp"
+#include "platform/self_update.hpp"
+
+namespace pellora::app {
+namespace {
+
+std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(Shell& shell,
+                                                                         const AppConfig& config) {
+    auto key_file = ext::base64_decode(config.updater.public_key_base64);
+    if (!key_file) return std::string("the public key setting is not Base64");
+    if (auto error = ext::minisign_check_public_key(*key_file)) return *error;
+    const auto executable = platform::running_executable();
+    if (!executable) return std::string("cannot find the running executable");
+
+    UpdaterParts parts;
+    parts.http = platform::make_http_client();
+    parts.endpoint = config.updater.endpoint;
+    parts.current_version = config.version;
+    parts.platform_key = std::string(update_platform_key);
+    parts.verify = [key = *key_file](std::string_view signature,
+                                     std::span<const std::uint8_t> package) {
+        return ext::minisign_verify(key, signature, package);
+    };
+    parts.install = platform::install_update;
+    parts.restart = [&shell] { platform::hand_over_to_update([&shell] { shell.exit(); }); };
+    parts.base64_decode = ext::base64_decode;
+    auto made = ManifestUpdater::create(std::move(parts));
+    if (auto* error = std::get_if<std::string>(&made)) return *error;
+    return std::move(std::get<std::unique_ptr<ManifestUpdater>>(made));
+}
+
+}  // namespace
+
+void start_update_task(Shell& shell, const AppConfig& config) {
+    (void)platform::running_executable();  // read before anything can replace it
+    std::thread([&shell, config] {
+        UpdateFlowDeps deps;
+        deps.obtain = [&shell, &config]() -> std::variant<std::unique_ptr<Updater>, std::string> {
+            auto made = make_updater(shell, config);
+            if (auto* error = std::get_if<std::string>(&made)) return *error;
+            return std::unique_ptr<Updater>(std::move(std::get<0>(made)));
+        };
+        deps.ask = platform::ask_yes_no;
+        run_update_flow(deps, std::cerr);
+    }).detach();
+}
+
+CommandOutcome updater_command(Shell& shell, const AppConfig& config, std::string_view name,
+                               const nlohmann::json& args) {
+    return run_updater_command(shell, name, args,
+                               [&config](Shell& s) { return make_updater(s, config); });
+}
+
+}  // namespace pellora::app

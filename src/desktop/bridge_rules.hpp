@@ -1,0 +1,68 @@
+#pragma once
+// The bridge's decisions, apart from the engine: decoding a call, who may call,
+// the shell's own page commands, and event listeners per window.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/shell.hpp"
+
+namespace pellora::platform::bridge {
+
+// A call as the shell's script world posts it: {"origin", "cmd", "args"}.
+struct PostedCall {
+    std::string origin;
+    std::string command;
+    nlohmann::json args;
+};
+// The call, or why it cannot be read.
+std::variant<PostedCall, std::string> decode_posted_call(std::string_view text);
+
+struct Grants {
+    std::vector<std::string> windows;
+    std::vector<std::string> origins;
+};
+// Why the caller is refused; empty when it may call.
+app::Status refusal(const Grants& grants, std::string_view window, std::string_view origin);
+
+// The JSON text the script world turns into a settled promise.
+std::string reply_text(const app::CommandOutcome& outcome);
+
+// Event names: letters, digits and - / : _ only, so they are safe in any text.
+bool valid_event_name(std::string_view name);
+
+// Listeners that pages registered, per window. A page that goes away takes its
+// listeners with it (clear).
+class EventListeners {
+  public:
+    std::uint64_t add(const std::string& window, const std::string& event);
+    bool remove(const std::string& window, std::uint64_t id);
+    void clear(const std::string& window);
+    bool listens(const std::string& window, std::string_view event) const;
+
+  private:
+    std::uint64_t next_id_ = 1;
+    std::map<std::string, std::map<std::uint64_t, std::string>, std::less<>> by_window_;
+};
+
+struct AppInfo {
+    std::string name;
+    std::string version;
+};
+// The shell's own page commands ("shell:" names). Empty when `call` is not one
+// of them: it goes to the application's dispatcher.
+std::optional<app::CommandOutcome> run_platform_command(const app::CommandCall& call,
+                                                        EventListeners& listeners,
+                                                        const AppInfo& info);
+
+// Script, for the shell's script world, that hands one event to the page.
+// Empty when the payload is not JSON.
+std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json);
+
+}  // namespace pellora::platform::bridge

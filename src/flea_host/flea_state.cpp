@@ -1,0 +1,42 @@
+#include "flea_host/flea_state.hpp"
+
+namespace pellora::flea {
+
+std::optional<std::string> HelperLink::write_line(const protocol::HostMsg& msg) {
+    std::string line = protocol::encode_host_msg(msg);
+    line.push_back('\n');
+    std::lock_guard lock(mutex_);
+    if (poisoned_) return std::string("helper stdin poisoned");
+    // Stays set if the write throws, so later writers never append to a torn line.
+    poisoned_ = true;
+    auto error = pipe_->write_all(line);
+    poisoned_ = false;
+    return error;
+}
+
+FleaSettings FleaState::settings() const {
+    std::lock_guard lock(settings_mutex_);
+    return settings_;
+}
+
+void FleaState::set_settings(const FleaSettings& settings) {
+    std::lock_guard lock(settings_mutex_);
+    settings_ = settings;
+}
+
+bool FleaState::has_helper() {
+    std::lock_guard lock(slot_mutex_);
+    return helper_ != nullptr;
+}
+
+void FleaState::send_to_helper(const protocol::HostMsg& msg) {
+    std::lock_guard slot(slot_mutex_);
+    if (!helper_) return;
+    try {
+        (void)helper_->write_line(msg);
+    } catch (...) {
+        // Callers never learn of a failed write.
+    }
+}
+
+}  // namespace pellora::flea

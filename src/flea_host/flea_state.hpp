@@ -1,0 +1,47 @@
+#pragma once
+// The shell's shared flea state: the helper slot and the current settings,
+// each behind its own lock. Lock order: slot, then link; never the settings
+// lock together with either.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flea_host/helper_process.hpp"
+#include "wire/protocol.hpp"
+#include "wire/settings.hpp"
+
+namespace pellora::flea {
+
+class HelperLink {
+  public:
+    explicit HelperLink(std::unique_ptr<ByteSink> pipe) : pipe_(std::move(pipe)) {}
+    // One whole line (compact JSON + LF) under the link's lock.
+    std::optional<std::string> write_line(const protocol::HostMsg& msg);
+
+  private:
+    std::mutex mutex_;
+    bool poisoned_ = false;  // a writer failed while holding the lock
+    std::unique_ptr<ByteSink> pipe_;
+};
+
+class FleaState {
+  public:
+    FleaState(FleaSettings settings, std::unique_ptr<HelperLink> helper)
+        : settings_(settings), helper_(std::move(helper)) {}
+
+    FleaSettings settings() const;
+    void set_settings(const FleaSettings& settings);
+    bool has_helper();
+    // Writes to the helper when there is one; every failure is swallowed.
+    void send_to_helper(const protocol::HostMsg& msg);
+
+  private:
+    mutable std::mutex settings_mutex_;
+    FleaSettings settings_;
+    std::mutex slot_mutex_;
+    std::unique_ptr<HelperLink> helper_;
+};
+
+}  // namespace pellora::flea

@@ -1,0 +1,95 @@
+#include "flea_host/routing.hpp"
+
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "base/json_strict.hpp"
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
+#include "flea_host/overlay.hpp"
+#include "wire/chord_line.hpp"
+#include "wire/protocol.hpp"
+
+namespace pellora::flea {
+namespace {
+
+void on_scan(app::Shell& shell, const protocol::ScanResult& result) {
+    const auto state = shell.state<FleaState>();
+    const FleaSettings settings = state ? state->settings() : FleaSettings{};
+    if (!settings.enabled) return;
+    const Point cursor{result.cursor[0], result.cursor[1]};
+    if (const auto error = show_overlay_for_scan(shell, cursor, settings)) {
+        std::fprintf(stderr, "flea: cannot show overlay: %s\n", error->c_str());
+        return;
+    }
+    (void)shell.emit_to(overlay_label, event_scan, protocol::scan_result_payload(result));
+}
+
+void on_scan_failed(app::Shell& shell, const protocol::ScanFailed& failed) {
+    switch (failed.reason) {
+        case protocol::ScanFailReason::black:
+            emit_flea_error(shell, FleaErrorKind::capture_black, message_capture_black);
+            break;
+        case protocol::ScanFailReason::ocr_unavailable:
+            emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_ocr_missing);
+            break;
+        case protocol::ScanFailReason::no_tooltip:
+        case protocol::ScanFailReason::capture_failed:
+            hide_overlay(shell);
+            break;
+    }
+}
+
+void act_on(app::Shell& shell, const protocol::HelperMsg& msg) {
+    std::visit(
+        [&shell](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, protocol::Ready>) {
+                if (!m.ocr) {
+                    emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_ocr_missing);
+                }
+            } else if constexpr (std::is_same_v<T, protocol::ScanResult>) {
+                on_scan(shell, m);
+            } else if constexpr (std::is_same_v<T, protocol::ScanFailed>) {
+                on_scan_failed(shell, m);
+            } else if constexpr (std::is_same_v<T, protocol::HoverLeave>) {
+                hide_overlay(shell);
+            } else if constexpr (std::is_same_v<T, protocol::Tally>) {
+                nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+                payload["action"] = protocol::to_string(m.action);
+                (void)shell.emit_to(overlay_label, event_tally, json::dump_compact(payload));
+            } else if constexpr (std::is_same_v<T, protocol::Cycle>) {
+                (void)shell.emit_to(overlay_label, event_cycle, "null");
+            }
+        },
+        msg);
+}
+
+void on_chord_line(app::Shell& shell, std::string_view line) {
+    const auto payload = chord_payload(line);
+    if (!payload) return;
+    if (const auto error = shell.emit_all(event_chord, *payload)) {
+        std::fprintf(stderr, "hotkey: failed to emit %s: %s\n", std::string(event_chord).c_str(),
+                     error->c_str());
+    }
+}
+
+}  // namespace
+
+void route_helper_line(app::Shell& shell, std::string_view line) {
+    if (line.empty() || line.front() != '{') {
+        on_chord_line(shell, line);
+        return;
+    }
+    std::string error;
+    const auto msg = protocol::decode_helper_msg(line, &error);
+    if (!msg) {
+        std::fprintf(stderr, "flea: unparsable helper message: %s\n", error.c_str());
+        return;
+    }
+    act_on(shell, *msg);
+}
+
+}  // namespace pellora::flea

@@ -1,0 +1,37 @@
+#include "flea_host/settings_store.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "base/utf8.hpp"
+
+namespace pellora::flea {
+
+std::optional<std::filesystem::path> flea_settings_path(const SettingsFiles& files) {
+    auto dir = files.config_dir ? files.config_dir() : std::nullopt;
+    if (!dir) return std::nullopt;
+    return *dir / settings_file_name;
+}
+
+FleaSettings load_flea_settings(const SettingsFiles& files) {
+    const auto path = flea_settings_path(files);
+    if (!path) return {};
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return {};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !is_valid_utf8(text)) return {};
+    return settings_from_text(text).value_or(FleaSettings{});
+}
+
+std::optional<std::string> save_flea_settings(const SettingsFiles& files,
+                                              const FleaSettings& settings) {
+    const auto path = flea_settings_path(files);
+    if (!path) return std::string("no config directory");
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    if (ec) return ec.message();
+    return files.replace_file(*path, settings_to_pretty_json(settings));
+}
+
+}  // namespace pellora::flea

@@ -1,0 +1,193 @@
+#include "flea_host/tessdata_provision.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "flea_host/flea_events.hpp"
+#include "flea_host/flea_state.hpp"
+#include "wire/protocol.hpp"
+
+namespace pellora::flea {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string errno_text(int error) {
+    return std::generic_category().message(error);
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path& file) {
+    // libstdc++ throws from the stream buffer when `file` is, say, a directory.
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        // One read of the announced size, then whatever may have been appended since.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        std::string bytes(ec ? 0 : size, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Creates or truncates `file` and writes every byte; the failure's text otherwise.
+std::optional<std::string> write_file(const std::filesystem::path& file, const std::string& bytes) {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.string().c_str(), "wb"));
+    if (!out) return errno_text(errno);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
+        return errno_text(errno ? errno : EIO);
+    }
+    errno = 0;
+    if (std::fclose(out.release()) != 0) return errno_text(errno ? errno : EIO);
+    return std::nullopt;
+}
+
+ProvisionResult failure(std::string message) {
+    return {std::nullopt, std::move(message), false};
+}
+
+ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& source,
+                         const std::filesystem::path& dir, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return failure("cannot create " + dir.string() + ": " + ec.message());
+
+    const auto wanted = [](const HttpHead& head) {
+        if (head.status < 200 || head.status > 299) return false;
+        return !(head.content_length && *head.content_length > tessdata_max_announced);
+    };
+    HttpOutcome response = env.http.get(source.url, wanted);
+    if (!response.head) {
+        return failure("GET " + source.url + ": " + response.error.value_or("no response"));
+    }
+    const HttpHead& head = *response.head;
+    if (head.status < 200 || head.status > 299) {
+        return failure("GET " + source.url + " -> HTTP " + status_text(head));
+    }
+    if (head.content_length && *head.content_length > tessdata_max_announced) {
+        return failure("refusing a " + std::to_string(*head.content_length) +
+                       "-byte language file");
+    }
+    if (response.error) return failure("reading " + source.url + ": " + *response.error);
+    if (response.declined) return failure("reading " + source.url + ": transfer stopped");
+
+    const std::string& body = response.body;
+    if (body.size() != source.expected_size) {
+        return failure("expected " + std::to_string(source.expected_size) + " bytes, got " +
+                       std::to_string(body.size()));
+    }
+    const std::string digest = env.sha256_hex(bytes_of(body));
+    if (digest != source.expected_sha256) return failure("checksum mismatch: got " + digest);
+
+    const auto part = dir / tessdata_part_name;
+    if (auto error = write_file(part, body)) {
+        return failure("writing " + part.string() + ": " + *error);
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) return failure("renaming into " + file.string() + ": " + ec.message());
+    return {dir, {}, false};
+}
+
+// One process-wide lock: two runs never share the temporary file.
+std::mutex& run_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageDataSource& source) {
+    if (auto prefix = env.getenv("TESSDATA_PREFIX"); prefix && !prefix->empty()) {
+        const std::filesystem::path dir(*prefix);
+        std::error_code ec;
+        if (std::filesystem::exists(dir / tessdata_file_name, ec)) return {dir, {}, false};
+    }
+
+    const auto config = env.config_dir();
+    if (!config) return {std::nullopt, {}, true};
+    const auto dir = *config / "tessdata";
+    const auto file = dir / tessdata_file_name;
+
+    std::lock_guard lock(run_mutex());
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        if (auto bytes = read_whole(file)) {
+            if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256) {
+                return {dir, {}, false};
+            }
+        }
+    }
+    return download(env, source, dir, file);
+}
+
+void report_language_data(app::Shell& shell, const ProvisionResult& result, std::ostream& err) {
+    if (result.dir) {
+        if (auto state = shell.state<FleaState>()) {
+            state->send_to_helper(protocol::HostTessdata{path_text_lossy(*result.dir)});
+        }
+        return;
+    }
+    if (!result.no_config_dir) {
+        err << "flea: could not fetch language data: " << result.error << '\n';
+        err.flush();
+    }
+    emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_download_failed);
+}
+
+std::string path_text_lossy(const std::filesystem::path& path) {
+    const auto utf8 = path.u8string();
+    const std::string raw(utf8.begin(), utf8.end());
+    std::string out;
+    out.reserve(raw.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
+    for (std::size_t i = 0; i < raw.size();) {
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        std::uint32_t min = 0;
+        if (lead < 0x80) {
+            out.push_back(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, min = 0x80;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, min = 0x800;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, min = 0x10000;
+        bool ok = length != 0 && i + length <= raw.size();
+        std::uint32_t code = ok ? lead & (0x7F >> length) : 0;
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            ok = (byte(i + k) & 0xC0) == 0x80;
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        }
+        ok = ok && code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (ok) {
+            out.append(raw, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace pellora::flea

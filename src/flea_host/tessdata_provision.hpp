@@ -1,0 +1,52 @@
+#pragma once
+// Finding, or downloading and verifying, the OCR language data, and telling the
+// helper where it is. Everything outside the process comes in through `ProvisionEnv`.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "base/http_client.hpp"
+#include "desktop/shell.hpp"
+
+namespace pellora::flea {
+
+inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
+inline constexpr std::string_view tessdata_part_name = "eng.traineddata.part";
+inline constexpr std::uint64_t tessdata_max_announced = 33'554'432;
+
+struct LanguageDataSource {
+    std::string url;  // the full download address
+    std::uint64_t expected_size = 0;
+    std::string expected_sha256;  // 64 lowercase hex characters
+};
+
+struct ProvisionEnv {
+    HttpClient& http;
+    std::function<std::optional<std::string>(const char* name)> getenv;
+    std::function<std::optional<std::filesystem::path>()> config_dir;
+    std::function<std::string(std::span<const std::uint8_t>)> sha256_hex;
+};
+
+struct ProvisionResult {
+    std::optional<std::filesystem::path> dir;  // success
+    std::string error;                         // failure with a message
+    bool no_config_dir = false;                // failure without one
+};
+
+// One run. Runs in one process never overlap: a run that starts while another
+// is in flight waits for it, then looks at the disk afresh (and so normally
+// finds the copy the first run just verified, without a request).
+ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageDataSource& source);
+
+// Success: HostMsg::Tessdata to the helper, when one is running. Failure: the
+// diagnostic line on `err` (unless the config dir was unknown) and flea:error.
+void report_language_data(app::Shell& shell, const ProvisionResult& result, std::ostream& err);
+
+// The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text_lossy(const std::filesystem::path& path);
+
+}  // namespace pellora::flea

@@ -1,0 +1,60 @@
+#pragma once
+// The helper's scan worker: owns the OCR engine and answers every scan job
+// with exactly one line.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "helper/channel.hpp"
+#include "helper/jobs.hpp"
+#include "scan/ocr_engine.hpp"
+#include "scan/screen.hpp"
+
+namespace pellora::flea {
+
+struct OcrImages;
+
+// What the engine may read; the space keeps words apart.
+inline constexpr std::string_view ocr_whitelist =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.()'/&+";
+
+struct ScanWorkerDeps {
+    scan::Screen* screen = nullptr;
+    OcrEngineFactory make_engine;
+    // Where --flea-debug images go (the executable's folder); empty: no images.
+    std::optional<std::filesystem::path> debug_dir;
+};
+
+class ScanWorker {
+  public:
+    // none: no engine; ready: initialised, page mode not yet written.
+    enum class EngineState { none, ready, block, line };
+
+    explicit ScanWorker(ScanWorkerDeps deps) : deps_(std::move(deps)) {}
+
+    // Handles one job; a scan request yields its one message, tessdata nothing.
+    std::optional<protocol::HelperMsg> handle(const helper::ScanJob& job);
+
+    EngineState engine_state() const { return state_; }
+
+  private:
+    protocol::HelperMsg scan(protocol::ScanSource source);
+    void set_tessdata(const std::filesystem::path& dir);
+    bool ensure_engine();
+    void write_debug_images(std::uint64_t id, const OcrImages& images) const;
+
+    ScanWorkerDeps deps_;
+    std::optional<std::filesystem::path> tessdata_dir_;
+    std::unique_ptr<OcrEngine> engine_;
+    EngineState state_ = EngineState::none;
+    std::uint64_t next_id_ = 1;
+};
+
+// Thread body: announces readiness, then serves jobs until the queue closes.
+void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
+                     ScanWorkerDeps deps);
+
+}  // namespace pellora::flea

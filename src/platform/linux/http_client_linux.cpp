@@ -1,0 +1,132 @@
+#include "platform/http.hpp"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <mutex>
+#include <string_view>
+
+namespace pellora::platform {
+namespace {
+
+struct Transfer {
+    const flea::HeadCheck* accept = nullptr;
+    flea::HttpHead head;
+    bool head_complete = false;
+    bool declined = false;
+    std::string body;
+};
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                             text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "HTTP/1.1 404 Not Found" -> 404, "Not Found"; HTTP/2 lines have no phrase.
+void read_status_line(std::string_view line, flea::HttpHead& head) {
+    head = {};
+    const auto first = line.find(' ');
+    if (first == std::string_view::npos) return;
+    std::string_view rest = line.substr(first + 1);
+    const auto second = rest.find(' ');
+    const std::string_view code = rest.substr(0, second);
+    std::from_chars(code.data(), code.data() + code.size(), head.status);
+    head.reason =
+        second == std::string_view::npos ? "" : std::string(trim(rest.substr(second + 1)));
+    if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string_view raw(data, size * count);
+    const std::string_view line = trim(raw);
+    if (raw.starts_with("HTTP/")) {
+        read_status_line(line, transfer.head);
+        transfer.head_complete = false;
+    } else if (line.empty()) {
+        // End of a header block; an interim 1xx block is followed by the real one.
+        if (transfer.head.status >= 200 || transfer.head.status < 100) {
+            transfer.head_complete = true;
+            if (transfer.accept && !(*transfer.accept)(transfer.head)) {
+                transfer.declined = true;
+                return 0;  // aborts before any body byte is read
+            }
+        }
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        if (equals_ignoring_case(trim(line.substr(0, colon)), "content-length")) {
+            const std::string_view value = trim(line.substr(colon + 1));
+            std::uint64_t length = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), length);
+            if (error == std::errc() && end == value.data() + value.size()) {
+                transfer.head.content_length = length;
+            }
+        }
+    }
+    return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.body.append(data, size * count);
+    return size * count;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+class CurlClient final : public flea::HttpClient {
+  public:
+    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck& accept) override {
+        static std::once_flag global;
+        std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+        flea::HttpOutcome outcome;
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        if (!easy) {
+            outcome.error = "cannot start an HTTP client";
+            return outcome;
+        }
+        Transfer transfer;
+        transfer.accept = &accept;
+        char error_text[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error_text);
+        curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);  // worker threads
+        const CURLcode code = curl_easy_perform(easy.get());
+
+        outcome.declined = transfer.declined;
+        outcome.body = std::move(transfer.body);
+        if (transfer.head_complete) outcome.head = transfer.head;
+        if (code != CURLE_OK && !transfer.declined) {
+            outcome.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
+        }
+        return outcome;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<flea::HttpClient> make_http_client() {
+    return std::make_unique<CurlClient>();
+}
+
+}  // namespace pellora::platform

@@ -1,0 +1,17 @@
+#pragma once
+// The running process as this platform sees it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellora::platform {
+
+// The process's arguments as UTF-8 text, program path first. An argument that
+// is not valid text is passed as an empty string, so it matches no switch.
+std::vector<std::string> command_line(int argc, char** argv);
+
+// Full path of the running executable, or the reason it cannot be found.
+std::optional<std::filesystem::path> current_executable(std::string& error);
+
+}  // namespace pellora::platform

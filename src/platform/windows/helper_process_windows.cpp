@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/helper_spawn.hpp"
+#include "platform/windows/command_line_quote.hpp"
+#include "platform/windows/win32_util.hpp"
+
+namespace pellora::platform {
+namespace {
+
+using windows::error_text;
+using windows::Handle;
+
+class PipeSink final : public flea::ByteSink {
+  public:
+    explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
+    std::optional<std::string> write_all(std::string_view bytes) override {
+        return windows::write_all(pipe_.get(), bytes);
+    }
+
+  private:
+    Handle pipe_;
+};
+
+class PipeSource final : public flea::ByteSource {
+  public:
+    explicit PipeSource(Handle pipe) : pipe_(std::move(pipe)) {}
+    std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
+        const auto wanted = static_cast<win32::DWORD>(
+            std::min<std::size_t>(buffer.size(), std::numeric_limits<win32::DWORD>::max()));
+        win32::DWORD got = 0;
+        if (!win32::ReadFile(pipe_.get(), buffer.data(), wanted, &got, nullptr)) {
+            const win32::DWORD code = win32::GetLastError();
+            // An anonymous pipe whose writer has closed ends this way.
+            if (code == win32::error_broken_pipe) return 0;
+            error = error_text(code);
+            return std::nullopt;
+        }
+        return got;
+    }
+
+  private:
+    Handle pipe_;
+};
+
+// The child's process and main-thread handles; closing them never ends it.
+struct ChildHandles {
+    Handle process;
+    Handle thread;
+};
+
+struct Pipe {
+    Handle read_end;
+    Handle write_end;
+};
+
+enum class ParentEnd { read, write };
+
+// Both ends inheritable at first; the parent's end is then kept out of the child.
+std::optional<Pipe> make_pipe(ParentEnd keep, std::string& error) {
+    win32::SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = 1;
+    win32::HANDLE read_end = nullptr;
+    win32::HANDLE write_end = nullptr;
+    if (!win32::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
+        error = error_text(win32::GetLastError());
+        return std::nullopt;
+    }
+    Pipe pipe{Handle(read_end), Handle(write_end)};
+    const win32::HANDLE parent_end = keep == ParentEnd::read ? read_end : write_end;
+    if (!win32::SetHandleInformation(parent_end, win32::handle_flag_inherit, 0)) {
+        error = error_text(win32::GetLastError());
+        return std::nullopt;
+    }
+    return pipe;
+}
+
+}  // namespace
+
+std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                                const std::vector<std::string>& args,
+                                                std::string& error) {
+    const std::wstring& program = exe.native();
+    const auto program_utf8 = windows::to_utf8(program, windows::InvalidUtf16::reject);
+    if (!program_utf8) {
+        error = "the executable's path is not valid UTF-16";
+        return std::nullopt;
+    }
+    const auto line_utf8 = windows::make_command_line(*program_utf8, args);
+    if (!line_utf8) {
+        error = "an argument cannot be passed on a command line (quote or NUL character)";
+        return std::nullopt;
+    }
+    auto line = windows::to_wide(*line_utf8);
+    if (!line) {
+        error = "an argument is not valid UTF-8";
+        return std::nullopt;
+    }
+
+    auto input = make_pipe(ParentEnd::write, error);
+    if (!input) return std::nullopt;
+    auto output = make_pipe(ParentEnd::read, error);
+    if (!output) return std::nullopt;
+
+    win32::STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = win32::startf_usestdhandles;
+    startup.hStdInput = input->read_end.get();
+    startup.hStdOutput = output->write_end.get();
+    startup.hStdError = win32::GetStdHandle(win32::std_error_handle);
+
+    // The program is named explicitly, so no search path or splitting at spaces
+    // decides what runs.
+    win32::PROCESS_INFORMATION info{};
+    if (!win32::CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, 1,
+                               win32::create_no_window, nullptr, nullptr, &startup, &info)) {
+        error = error_text(win32::GetLastError());
+        return std::nullopt;
+    }
+    auto handles =
+        std::make_shared<ChildHandles>(ChildHandles{Handle(info.hProcess), Handle(info.hThread)});
+    // The child's ends are the child's now; keeping them open here would hide
+    // the end of its output from the reader.
+    input->read_end.reset();
+    output->write_end.reset();
+
+    flea::HelperProcess helper;
+    helper.input = std::make_unique<PipeSink>(std::move(input->write_end));
+    helper.output = std::make_unique<PipeSource>(std::move(output->read_end));
+    helper.handles = std::move(handles);
+    return helper;
+}
+
+}  // namespace pellora::platform

@@ -1,0 +1,89 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <bit>
+#include <cstdio>
+#include <memory>
+
+#include "platform/process.hpp"
+#include "platform/windows/win32_util.hpp"
+
+namespace pellora::platform {
+namespace {
+
+struct LocalFreeDeleter {
+    void operator()(wchar_t** memory) const { win32::LocalFree(memory); }
+};
+
+}  // namespace
+
+std::vector<std::string> command_line(int argc, char** argv) {
+    // The C runtime's argv is in the ANSI code page and loses characters; the
+    // wide command line has them all.
+    int count = 0;
+    std::unique_ptr<wchar_t*, LocalFreeDeleter> wide(
+        win32::CommandLineToArgvW(win32::GetCommandLineW(), &count));
+    if (!wide || count < 0) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        args.push_back(
+            windows::to_utf8(wide.get()[i], windows::InvalidUtf16::reject).value_or(std::string()));
+    }
+    return args;
+}
+
+std::optional<std::string> run_shell(const std::vector<std::string>&) {
+    return std::string("the WebView2 shell is not part of this build");
+}
+
+helper::HelperEnvironment make_helper_environment() {
+    helper::HelperEnvironment env;
+    env.hooks = make_input_hooks();
+    env.screen = make_screen();
+    env.game = make_game_check();
+    // Text recognition is not part of the Windows cross build: make_engine stays empty.
+    std::string error;
+    if (auto exe = current_executable(error)) env.executable_dir = exe->parent_path();
+    return env;
+}
+
+void prepare_helper_process() {
+    // Looked up at run time so systems older than the call still start.
+    if (const win32::HMODULE user32 = win32::GetModuleHandleW(L"user32.dll")) {
+        if (const win32::FARPROC proc =
+                win32::GetProcAddress(user32, "SetProcessDpiAwarenessContext")) {
+            const auto set_context = std::bit_cast<win32::SetProcessDpiAwarenessContextFn>(proc);
+            // Per-monitor aware, version 2; a failure leaves the default.
+            set_context(
+                reinterpret_cast<win32::DPI_AWARENESS_CONTEXT>(static_cast<win32::LONG_PTR>(-4)));
+        }
+    }
+    // The wire protocol is bytes: no CR/LF translation, no Ctrl-Z end of file.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+std::optional<std::filesystem::path> current_executable(std::string& error) {
+    std::wstring buffer(260, L'\0');
+    for (;;) {
+        const auto size = static_cast<win32::DWORD>(buffer.size());
+        const win32::DWORD length = win32::GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (length == 0) {
+            error = windows::error_text(win32::GetLastError());
+            return std::nullopt;
+        }
+        if (length < size) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        // Truncated: the full path did not fit.
+        if (buffer.size() >= 32768 * 2) {
+            error = "the executable's path is too long";
+            return std::nullopt;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace pellora::platform

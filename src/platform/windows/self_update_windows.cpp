@@ -1,0 +1,118 @@
+#include "platform/process.hpp"
+#include "platform/self_update.hpp"
+#include "platform/windows/command_line_quote.hpp"
+#include "platform/windows/installer_command.hpp"
+#include "platform/windows/win32_util.hpp"
+
+namespace pellora::platform {
+namespace {
+
+using windows::error_text;
+using windows::Handle;
+
+// A folder path from one of the "fill this buffer" calls, with a trailing separator.
+template <typename Fill>
+std::optional<std::wstring> folder_from(Fill fill) {
+    std::wstring buffer(win32::max_path + 1, L'\0');
+    const auto length = fill(buffer.data(), static_cast<win32::DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return std::nullopt;
+    buffer.resize(length);
+    if (buffer.back() != L'\\') buffer += L'\\';
+    return buffer;
+}
+
+// A file of our own making: created new, so nothing already there is reused.
+std::optional<std::wstring> write_package(const std::string& package, std::string& error) {
+    const auto temp = folder_from(
+        [](win32::WCHAR* buffer, win32::DWORD size) { return win32::GetTempPathW(size, buffer); });
+    if (!temp) {
+        error = "no temporary folder: " + error_text(win32::GetLastError());
+        return std::nullopt;
+    }
+    const std::wstring stem =
+        *temp + L"pellora-update-" + std::to_wstring(win32::GetCurrentProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = stem + L"-" + std::to_wstring(attempt) + L".msi";
+        Handle file(win32::CreateFileW(path.c_str(), win32::generic_write, 0, nullptr,
+                                       win32::create_new, win32::file_attribute_normal, nullptr));
+        if (!file) {
+            const auto code = win32::GetLastError();
+            if (code == win32::error_file_exists) continue;
+            error = "creating the installer file: " + error_text(code);
+            return std::nullopt;
+        }
+        if (auto failed = windows::write_and_flush(file.get(), package)) {
+            file.reset();
+            win32::DeleteFileW(path.c_str());
+            error = "writing the installer file: " + *failed;
+            return std::nullopt;
+        }
+        return path;
+    }
+    error = "creating the installer file: every name is taken";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> start_passive_installer(const std::string& verified_package) {
+    // The system's own msiexec by full path, never one found on a search path.
+    const auto system = folder_from([](win32::WCHAR* buffer, win32::DWORD size) {
+        return win32::GetSystemDirectoryW(buffer, size);
+    });
+    if (!system) return "no system folder: " + error_text(win32::GetLastError());
+    const std::wstring msiexec = *system + L"msiexec.exe";
+
+    std::string error;
+    const auto package = write_package(verified_package, error);
+    if (!package) return error;
+    const auto remove_package = [&] { win32::DeleteFileW(package->c_str()); };
+
+    const auto msiexec_utf8 = windows::to_utf8(msiexec, windows::InvalidUtf16::reject);
+    const auto package_utf8 = windows::to_utf8(*package, windows::InvalidUtf16::reject);
+    if (!msiexec_utf8 || !package_utf8) {
+        remove_package();
+        return std::string("the installer's path cannot be passed on a command line");
+    }
+    const auto line_utf8 = windows::make_command_line(
+        *msiexec_utf8, windows::passive_install_arguments(*package_utf8));
+    auto line = line_utf8 ? windows::to_wide(*line_utf8) : std::nullopt;
+    if (!line) {
+        remove_package();
+        return std::string("the installer's path cannot be passed on a command line");
+    }
+
+    win32::STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    win32::PROCESS_INFORMATION info{};
+    if (!win32::CreateProcessW(msiexec.c_str(), line->data(), nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, &startup, &info)) {
+        const auto code = win32::GetLastError();
+        remove_package();
+        return "starting msiexec: " + error_text(code);
+    }
+    // The installer runs on by itself; its handles are not needed here.
+    Handle process(info.hProcess);
+    Handle thread(info.hThread);
+    return std::nullopt;
+}
+
+std::optional<std::string> install_update(const std::string& verified_package) {
+    return start_passive_installer(verified_package);
+}
+
+// The installer replaces this version's files and starts nothing: the shell
+// only has to get out of its way.
+void hand_over_to_update(const std::function<void()>& exit_shell) {
+    exit_shell();
+}
+
+std::optional<std::filesystem::path> running_executable() {
+    static const std::optional<std::filesystem::path> path = [] {
+        std::string error;
+        return current_executable(error);
+    }();
+    return path;
+}
+
+}  // namespace pellora::platform

@@ -1,0 +1,102 @@
+#pragma once
+// The line protocol between the shell and its helper process, both directions.
+// One message is one line; encoders return it without the final LF.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "wire/settings.hpp"
+
+namespace pellora::protocol {
+
+// ---- shell -> helper ----
+struct HostConfig {
+    flea::FleaSettings settings;
+    bool operator==(const HostConfig&) const = default;
+};
+struct HostScan {
+    bool operator==(const HostScan&) const = default;
+};
+struct HostTessdata {
+    std::string dir;
+    bool operator==(const HostTessdata&) const = default;
+};
+using HostMsg = std::variant<HostConfig, HostScan, HostTessdata>;
+
+std::optional<HostMsg> decode_host_msg(std::string_view line);
+std::string encode_host_msg(const HostMsg& msg);
+
+// ---- helper -> shell ----
+enum class ScanSource : std::uint8_t { hotkey, hover };
+enum class ScanFailReason : std::uint8_t { no_tooltip, black, capture_failed, ocr_unavailable };
+enum class TallyAction : std::uint8_t { add, increment, remove_last, remove_cheapest };
+
+std::string_view to_string(ScanSource v);
+std::string_view to_string(ScanFailReason v);
+std::string_view to_string(TallyAction v);
+
+struct ScanResult {
+    std::uint64_t id = 0;
+    std::string text;
+    std::uint8_t confidence = 0;
+    std::array<std::int32_t, 4> rect{};  // x, y, width, height in screen pixels
+    std::array<std::int32_t, 2> cursor{};
+    bool fallback = false;
+    ScanSource source = ScanSource::hotkey;
+    bool operator==(const ScanResult&) const = default;
+};
+struct Ready {
+    bool ocr = true;
+    bool operator==(const Ready&) const = default;
+};
+struct ScanFailed {
+    std::uint64_t id = 0;
+    ScanFailReason reason = ScanFailReason::no_tooltip;
+    bool operator==(const ScanFailed&) const = default;
+};
+struct HoverLeave {
+    bool operator==(const HoverLeave&) const = default;
+};
+struct Tally {
+    TallyAction action = TallyAction::add;
+    bool operator==(const Tally&) const = default;
+};
+struct Cycle {
+    bool operator==(const Cycle&) const = default;
+};
+using HelperMsg = std::variant<Ready, ScanResult, ScanFailed, HoverLeave, Tally, Cycle>;
+
+std::string encode_helper_msg(const HelperMsg& msg);
+// `error` receives a description when the line does not decode.
+std::optional<HelperMsg> decode_helper_msg(std::string_view line, std::string* error = nullptr);
+
+// The ScanResult as the overlay page receives it: the wire object without "t".
+std::string scan_result_payload(const ScanResult& result);
+
+// ---- chord lines, helper -> shell ----
+enum class FloorDirection : std::uint8_t { up, down };
+struct ChordFocus {
+    char letter = 'A';
+    bool operator==(const ChordFocus&) const = default;
+};
+struct ChordToggle {
+    char letter = 'A';
+    std::uint32_t number = 1;
+    bool operator==(const ChordToggle&) const = default;
+};
+struct ChordAll {
+    char letter = 'A';
+    bool operator==(const ChordAll&) const = default;
+};
+struct ChordFloor {
+    FloorDirection direction = FloorDirection::up;
+    bool operator==(const ChordFloor&) const = default;
+};
+using ChordEvent = std::variant<ChordFocus, ChordToggle, ChordAll, ChordFloor>;
+
+std::string format_chord_event(const ChordEvent& event);
+
+}  // namespace pellora::protocol
