@@ -1,38 +1,49 @@
 #include "app/assembly.hpp"
 
-#include <memory>
-
 #include "app/commands.hpp"
 #include "app/external_links.hpp"
 #include "flea_host/overlay.hpp"
+#include "flea_host/settings_commands.hpp"
 #include "flea_host/settings_store.hpp"
 
 namespace pellora::app {
 namespace {
 
-flea::SettingsCommandDeps settings_deps(const AppServices& services) {
-    return {services.settings_files, flea::ensure_overlay, flea::destroy_overlay,
-            services.supervisor.start_language_data};
+// What the hooks share; the flea host exists once the start-up hook has run.
+// Both run on the loop thread, so `flea` needs no lock.
+struct Assembly {
+    AppServices services;
+    std::string page_origin;
+    std::vector<std::string> args;
+    std::shared_ptr<flea::FleaHost> flea;
+};
+
+desktop::CommandOutcome flea_not_running() {
+    return desktop::CommandOutcome::fail("the flea tooltip is not running");
 }
 
-PageCommands page_commands(Shell& shell, const AppServices& services) {
+// Runs `command` on the flea host, or refuses when there is none.
+template <class F>
+auto on_flea(const std::shared_ptr<flea::FleaHost>& host, F command) {
+    return [host, command](auto&&... args) {
+        if (!host) return flea_not_running();
+        return command(*host, std::forward<decltype(args)>(args)...);
+    };
+}
+
+PageCommands page_commands(desktop::Shell& shell, const Assembly& assembly) {
+    const auto& host = assembly.flea;
     PageCommands c;
     c.open_external = [](const std::string& url) { return open_external(url); };
-    c.flea_get_settings = [&shell] { return flea::flea_get_settings(shell); };
-    c.flea_set_settings = [&shell, deps = settings_deps(services)](const flea::FleaSettings& s) {
-        return flea::flea_set_settings(shell, s, deps);
-    };
-    c.flea_scan_now = [&shell] { return flea::flea_scan_now(shell); };
-    c.flea_overlay_hide = [&shell] { return flea::flea_overlay_hide(shell); };
-    c.flea_overlay_resize = [&shell](std::string_view window, std::uint32_t w, std::uint32_t h) {
-        return flea::flea_overlay_resize(shell, window, w, h);
-    };
-    c.flea_overlay_set_interactive = [&shell](bool interactive) {
-        return flea::flea_overlay_set_interactive(shell, interactive);
-    };
-    if (services.updater_command) {
-        c.updater = [&shell, run = services.updater_command](std::string_view name,
-                                                             const nlohmann::json& args) {
+    c.flea_get_settings = on_flea(host, flea::flea_get_settings);
+    c.flea_set_settings = on_flea(host, flea::flea_set_settings);
+    c.flea_scan_now = on_flea(host, flea::flea_scan_now);
+    c.flea_overlay_hide = on_flea(host, flea::flea_overlay_hide);
+    c.flea_overlay_resize = on_flea(host, flea::flea_overlay_resize);
+    c.flea_overlay_set_interactive = on_flea(host, flea::flea_overlay_set_interactive);
+    if (assembly.services.updater_command) {
+        c.updater = [&shell, run = assembly.services.updater_command](std::string_view name,
+                                                                      const nlohmann::json& args) {
             return run(shell, name, args);
         };
     }
@@ -41,20 +52,25 @@ PageCommands page_commands(Shell& shell, const AppServices& services) {
 
 }  // namespace
 
-ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::string> args,
-                            AppServices services) {
-    auto shared = std::make_shared<AppServices>(std::move(services));
-    ShellHooks hooks;
-    hooks.on_page_loaded = [](Shell& shell, std::string_view label) {
+desktop::ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::string> args,
+                                     AppServices services) {
+    auto shared = std::make_shared<Assembly>(
+        Assembly{std::move(services), config.page_origin, std::move(args), nullptr});
+    desktop::ShellHooks hooks;
+    hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, external_link_script());
     };
-    hooks.on_startup = [shared, args = std::move(args), origin = config.page_origin](Shell& shell) {
-        shell.manage(std::make_shared<flea::OverlayOrigin>(flea::OverlayOrigin{origin}));
-        const flea::FleaSettings loaded = flea::load_flea_settings(shared->settings_files);
-        flea::start_flea_host(shell, args, loaded, shared->supervisor);
-        if (shared->start_update_task) shared->start_update_task(shell);
+    hooks.on_startup = [shared](desktop::Shell& shell) {
+        const AppServices& services = shared->services;
+        const flea::FleaSettings loaded = flea::load_flea_settings(services.settings_files);
+        flea::FleaHostParts parts{shell, shell, services.settings_files, shared->page_origin,
+                                  services.start_language_data};
+        shared->flea =
+            flea::start_flea_host(std::move(parts), shared->args, loaded, services.supervisor);
+        if (services.start_update_task) services.start_update_task(shell);
     };
-    hooks.dispatch = [shared, grants = config.grants](Shell& shell, const CommandCall& call) {
+    hooks.dispatch = [shared, grants = config.grants](desktop::Shell& shell,
+                                                      const desktop::CommandCall& call) {
         return CommandDispatcher(grants, page_commands(shell, *shared)).dispatch(call);
     };
     return hooks;

@@ -13,19 +13,19 @@ using nlohmann::json;
 constexpr std::array<std::string_view, 4> updater_commands{"check", "download", "install",
                                                            "download_and_install"};
 
-std::string refused(const CommandCall& call) {
+std::string refused(const desktop::CommandCall& call) {
     return "command " + call.name + " is not allowed for window \"" + call.window +
            "\" at origin " + call.origin;
 }
 
-std::string not_found(const CommandCall& call) {
+std::string not_found(const desktop::CommandCall& call) {
     return "command " + call.name + " not found";
 }
 
 // Decodes one argument; an error names the command and the key.
 class ArgReader {
   public:
-    explicit ArgReader(const CommandCall& call) : call_(call) {}
+    explicit ArgReader(const desktop::CommandCall& call) : call_(call) {}
 
     std::optional<std::string> string(const char* key) {
         const json* v = present(key);
@@ -74,33 +74,35 @@ class ArgReader {
         return std::nullopt;
     }
 
-    const CommandCall& call_;
+    const desktop::CommandCall& call_;
     std::string error_;
 };
 
 }  // namespace
 
-CommandOutcome CommandDispatcher::dispatch(const CommandCall& call) const {
+desktop::CommandOutcome CommandDispatcher::dispatch(const desktop::CommandCall& call) const {
     std::string_view name = call.name;
     if (name.starts_with(updater_command_prefix)) {
         name.remove_prefix(updater_command_prefix.size());
         if (!grants_.updater_allowed(call.window, call.origin)) {
-            return CommandOutcome::fail(refused(call));
+            return desktop::CommandOutcome::fail(refused(call));
         }
         if (std::ranges::find(updater_commands, name) == updater_commands.end() ||
             !commands_.updater) {
-            return CommandOutcome::fail(not_found(call));
+            return desktop::CommandOutcome::fail(not_found(call));
         }
         return commands_.updater(name, call.args);
     }
-    if (!grants_.core_allowed(call.window, call.origin)) return CommandOutcome::fail(refused(call));
+    if (!grants_.core_allowed(call.window, call.origin))
+        return desktop::CommandOutcome::fail(refused(call));
     return run_page_command(call);
 }
 
-CommandOutcome CommandDispatcher::run_page_command(const CommandCall& call) const {
+desktop::CommandOutcome CommandDispatcher::run_page_command(
+    const desktop::CommandCall& call) const {
     ArgReader args(call);
     const auto& c = commands_;
-    const auto decode_failed = [&] { return CommandOutcome::fail(args.error()); };
+    const auto decode_failed = [&] { return desktop::CommandOutcome::fail(args.error()); };
 
     if (call.name == "open_external") {
         auto url = args.string("url");
@@ -122,7 +124,7 @@ CommandOutcome CommandDispatcher::run_page_command(const CommandCall& call) cons
         auto interactive = args.boolean("interactive");
         return interactive ? c.flea_overlay_set_interactive(*interactive) : decode_failed();
     }
-    return CommandOutcome::fail(not_found(call));
+    return desktop::CommandOutcome::fail(not_found(call));
 }
 
 }  // namespace pellora::app

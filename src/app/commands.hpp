@@ -18,30 +18,31 @@ namespace pellora::app {
 inline constexpr std::string_view updater_command_prefix = "updater:";
 
 struct PageCommands {
-    std::function<CommandOutcome(const std::string& url)> open_external;
-    std::function<CommandOutcome()> flea_get_settings;
-    std::function<CommandOutcome(const flea::FleaSettings&)> flea_set_settings;
-    std::function<CommandOutcome()> flea_scan_now;
-    std::function<CommandOutcome()> flea_overlay_hide;
-    std::function<CommandOutcome(std::string_view calling_window, std::uint32_t width,
-                                 std::uint32_t height)>
+    std::function<desktop::CommandOutcome(const std::string& url)> open_external;
+    std::function<desktop::CommandOutcome()> flea_get_settings;
+    std::function<desktop::CommandOutcome(const flea::FleaSettings&)> flea_set_settings;
+    std::function<desktop::CommandOutcome()> flea_scan_now;
+    std::function<desktop::CommandOutcome()> flea_overlay_hide;
+    std::function<desktop::CommandOutcome(std::string_view calling_window, std::uint32_t width,
+                                          std::uint32_t height)>
         flea_overlay_resize;
-    std::function<CommandOutcome(bool interactive)> flea_overlay_set_interactive;
+    std::function<desktop::CommandOutcome(bool interactive)> flea_overlay_set_interactive;
     // `name` without the prefix: check, download, install, download_and_install.
-    std::function<CommandOutcome(std::string_view name, const nlohmann::json& args)> updater;
+    std::function<desktop::CommandOutcome(std::string_view name, const nlohmann::json& args)>
+        updater;
 };
 
 class CommandDispatcher {
   public:
-    CommandDispatcher(Grants grants, PageCommands commands)
+    CommandDispatcher(desktop::Grants grants, PageCommands commands)
         : grants_(std::move(grants)), commands_(std::move(commands)) {}
 
-    CommandOutcome dispatch(const CommandCall& call) const;
+    desktop::CommandOutcome dispatch(const desktop::CommandCall& call) const;
 
   private:
-    CommandOutcome run_page_command(const CommandCall& call) const;
+    desktop::CommandOutcome run_page_command(const desktop::CommandCall& call) const;
 
-    Grants grants_;
+    desktop::Grants grants_;
     PageCommands commands_;
 };
 

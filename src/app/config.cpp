@@ -1,23 +1,8 @@
 #include "app/config.hpp"
 
-#include <algorithm>
-
 #include "app/build_config.hpp"
 
 namespace pellora::app {
-
-bool Grants::origin_allowed(std::string_view origin) const {
-    return std::ranges::find(origins, origin) != origins.end();
-}
-
-bool Grants::core_allowed(std::string_view window, std::string_view origin) const {
-    return (window == main_window_label || window == overlay_window_label) &&
-           origin_allowed(origin);
-}
-
-bool Grants::updater_allowed(std::string_view window, std::string_view origin) const {
-    return window == main_window_label && origin_allowed(origin);
-}
 
 std::string page_url(std::string_view origin, std::string_view path) {
     std::string url(origin);
@@ -33,7 +18,7 @@ AppConfig build_app_config() {
     config.identifier = build::identifier;
     config.page_origin = build::page_origin;
 
-    config.main_window.label = main_window_label;
+    config.main_window.label = desktop::main_window_label;
     config.main_window.title = build::product_name;
     config.main_window.url = page_url(build::page_origin, "");
     config.main_window.width = 1280;

@@ -5,24 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/shell.hpp"
+#include "desktop/grants.hpp"
+#include "desktop/window.hpp"
 
 namespace pellora::app {
-
-inline constexpr std::string_view main_window_label = "main";
-inline constexpr std::string_view overlay_window_label = "flea-overlay";
-
-// Which windows may use what, from which page origins.
-struct Grants {
-    // Exact origins ("scheme://host[:port]") whose pages may call anything at all.
-    std::vector<std::string> origins;
-
-    bool origin_allowed(std::string_view origin) const;
-    // The core set (the app's page commands, events, app info): main and the overlay.
-    bool core_allowed(std::string_view window, std::string_view origin) const;
-    // The updater's page commands: main only.
-    bool updater_allowed(std::string_view window, std::string_view origin) const;
-};
 
 struct UpdaterSettings {
     std::string endpoint;           // the manifest URL, requested unchanged
@@ -41,8 +27,8 @@ struct AppConfig {
     std::string version;
     std::string identifier;
     std::string page_origin;  // where this build's pages come from
-    WindowOptions main_window;
-    Grants grants;
+    desktop::WindowOptions main_window;
+    desktop::Grants grants;
     UpdaterSettings updater;
     LanguageDataSettings language_data;
 };

@@ -16,9 +16,9 @@ bool is_browser_url(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
 
-CommandOutcome open_external(const std::string& url) {
+desktop::CommandOutcome open_external(const std::string& url) {
     if (is_browser_url(url)) platform::open_in_browser(url);
-    return CommandOutcome::ok();
+    return desktop::CommandOutcome::ok();
 }
 
 }  // namespace pellora::app

@@ -12,6 +12,6 @@ std::string_view external_link_script();
 bool is_browser_url(std::string_view url);
 
 // Page command: opens http(s) URLs in the default browser; always null.
-CommandOutcome open_external(const std::string& url);
+desktop::CommandOutcome open_external(const std::string& url);
 
 }  // namespace pellora::app

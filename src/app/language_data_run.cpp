@@ -11,10 +11,11 @@
 
 namespace pellora::app {
 
-void start_language_data_run(Shell& shell, const AppConfig& config) {
+void start_language_data_run(std::shared_ptr<flea::FleaHost> host, const AppConfig& config) {
     // A plain worker per run keeps the event loop free; runs queue up behind the
     // provisioning lock, so the second of two finds the first one's file.
-    std::thread([&shell, identifier = config.identifier, data = config.language_data] {
+    std::thread([host = std::move(host), identifier = config.identifier,
+                 data = config.language_data] {
         const auto http = platform::make_http_client();
         const flea::ProvisionEnv env{
             *http,
@@ -27,7 +28,7 @@ void start_language_data_run(Shell& shell, const AppConfig& config) {
             [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
         };
         const flea::LanguageDataSource source{data.url, data.size, data.sha256};
-        flea::report_language_data(shell, flea::provision_language_data(env, source), std::cerr);
+        flea::report_language_data(*host, flea::provision_language_data(env, source), std::cerr);
     }).detach();
 }
 

@@ -21,18 +21,21 @@ std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
                                platform::replace_file_durably};
     services.supervisor.current_executable = platform::current_executable;
     services.supervisor.spawn = platform::spawn_helper;
-    services.supervisor.start_language_data = [config](Shell& shell) {
-        start_language_data_run(shell, config);
+    services.start_language_data = [config](std::shared_ptr<flea::FleaHost> host) {
+        start_language_data_run(std::move(host), config);
     };
-    services.start_update_task = [config](Shell& shell) { start_update_task(shell, config); };
-    services.updater_command = [config](Shell& shell, std::string_view name,
-                                        const nlohmann::json& call_args) {
-        return updater_command(shell, config, name, call_args);
+    services.start_update_task = [config](desktop::Shell& shell) {
+        start_update_task(shell, config);
+    };
+    services.updater_command = [config, page = std::make_shared<UpdaterPageState>()](
+                                   desktop::Shell& shell, std::string_view name,
+                                   const nlohmann::json& call_args) {
+        return updater_command(shell, config, *page, name, call_args);
     };
 
     platform::ShellConfig shell;
     shell.windows = {config.main_window};
-    shell.allowed_origins = config.grants.origins;
+    shell.grants = config.grants;
     shell.app_name = config.product_name;
     shell.app_version = config.version;
     shell.icon_rgba_32x32 = {reinterpret_cast<const std::uint8_t*>(embedded::icon_rgba.data()),

@@ -13,7 +13,7 @@
 namespace pellora::app {
 namespace {
 
-std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(Shell& shell,
+std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(desktop::Shell& shell,
                                                                          const AppConfig& config) {
     auto key_file = ext::base64_decode(config.updater.public_key_base64);
     if (!key_file) return std::string("the public key setting is not Base64");
@@ -40,7 +40,7 @@ std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(Shell& 
 
 }  // namespace
 
-void start_update_task(Shell& shell, const AppConfig& config) {
+void start_update_task(desktop::Shell& shell, const AppConfig& config) {
     (void)platform::running_executable();  // read before anything can replace it
     std::thread([&shell, config] {
         UpdateFlowDeps deps;
@@ -54,10 +54,11 @@ void start_update_task(Shell& shell, const AppConfig& config) {
     }).detach();
 }
 
-CommandOutcome updater_command(Shell& shell, const AppConfig& config, std::string_view name,
-                               const nlohmann::json& args) {
-    return run_updater_command(shell, name, args,
-                               [&config](Shell& s) { return make_updater(s, config); });
+desktop::CommandOutcome updater_command(desktop::Shell& shell, const AppConfig& config,
+                                        UpdaterPageState& page, std::string_view name,
+                                        const nlohmann::json& args) {
+    return run_updater_command(shell, page, name, args,
+                               [&config](desktop::Shell& s) { return make_updater(s, config); });
 }
 
 }  // namespace pellora::app

@@ -5,24 +5,6 @@
 namespace pellora::app {
 namespace {
 
-// What the page's earlier calls found, kept between commands.
-struct UpdaterPageState {
-    std::mutex mutex;
-    std::optional<AvailableUpdate> update;
-    std::optional<std::string> package;  // verified
-};
-
-std::shared_ptr<UpdaterPageState> page_state(Shell& shell) {
-    static std::mutex creating;
-    std::lock_guard lock(creating);
-    auto state = shell.state<UpdaterPageState>();
-    if (!state) {
-        state = std::make_shared<UpdaterPageState>();
-        shell.manage(state);
-    }
-    return state;
-}
-
 nlohmann::ordered_json describe(const AvailableUpdate& update) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["version"] = update.version;
@@ -34,12 +16,13 @@ nlohmann::ordered_json describe(const AvailableUpdate& update) {
 
 }  // namespace
 
-CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nlohmann::json&,
-                                   const UpdaterFactory& make) {
+desktop::CommandOutcome run_updater_command(desktop::Shell& shell, UpdaterPageState& page,
+                                            std::string_view name, const nlohmann::json&,
+                                            const UpdaterFactory& make) {
     auto made = make(shell);
-    if (auto* error = std::get_if<std::string>(&made)) return CommandOutcome::fail(*error);
+    if (auto* error = std::get_if<std::string>(&made)) return desktop::CommandOutcome::fail(*error);
     ManifestUpdater& updater = *std::get<std::unique_ptr<ManifestUpdater>>(made);
-    auto state = page_state(shell);
+    UpdaterPageState* const state = &page;
     std::lock_guard lock(state->mutex);
 
     const auto check = [&]() -> std::optional<std::string> {
@@ -70,8 +53,8 @@ CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nl
     if (name == "check") {
         error = check();
         if (!error) {
-            return CommandOutcome::ok(state->update ? describe(*state->update)
-                                                    : nlohmann::ordered_json(nullptr));
+            return desktop::CommandOutcome::ok(state->update ? describe(*state->update)
+                                                             : nlohmann::ordered_json(nullptr));
         }
     } else if (name == "download") {
         error = download();
@@ -83,7 +66,7 @@ CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nl
     } else {
         error = "unknown updater command " + std::string(name);
     }
-    return error ? CommandOutcome::fail(*error) : CommandOutcome::ok();
+    return error ? desktop::CommandOutcome::fail(*error) : desktop::CommandOutcome::ok();
 }
 
 }  // namespace pellora::app

@@ -9,6 +9,8 @@
 //   download_and_install -> both
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,11 +22,19 @@
 
 namespace pellora::app {
 
+// What the page's earlier calls found, kept between commands.
+struct UpdaterPageState {
+    std::mutex mutex;
+    std::optional<AvailableUpdate> update;
+    std::optional<std::string> package;  // verified
+};
+
 using UpdaterFactory =
-    std::function<std::variant<std::unique_ptr<ManifestUpdater>, std::string>(Shell&)>;
+    std::function<std::variant<std::unique_ptr<ManifestUpdater>, std::string>(desktop::Shell&)>;
 
 // The page commands over updaters made by `make`.
-CommandOutcome run_updater_command(Shell& shell, std::string_view name, const nlohmann::json& args,
-                                   const UpdaterFactory& make);
+desktop::CommandOutcome run_updater_command(desktop::Shell& shell, UpdaterPageState& page,
+                                            std::string_view name, const nlohmann::json& args,
+                                            const UpdaterFactory& make);
 
 }  // namespace pellora::app

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-namespace pellora::platform::bridge {
+namespace pellora::desktop::bridge {
 
 namespace {
 
 using nlohmann::json;
-
-bool contains(const std::vector<std::string>& list, std::string_view value) {
-    return std::ranges::find(list, value) != list.end();
-}
 
 std::optional<std::string> string_arg(const json& args, const char* key) {
     const auto it = args.find(key);
@@ -18,18 +14,19 @@ std::optional<std::string> string_arg(const json& args, const char* key) {
     return it->get<std::string>();
 }
 
-app::CommandOutcome listen(const app::CommandCall& call, EventListeners& listeners) {
+desktop::CommandOutcome listen(const desktop::CommandCall& call, EventListeners& listeners) {
     const auto event = string_arg(call.args, "event");
-    if (!event || !valid_event_name(*event)) return app::CommandOutcome::fail("invalid event name");
-    return app::CommandOutcome::ok(listeners.add(call.window, *event));
+    if (!event || !valid_event_name(*event))
+        return desktop::CommandOutcome::fail("invalid event name");
+    return desktop::CommandOutcome::ok(listeners.add(call.window, *event));
 }
 
-app::CommandOutcome unlisten(const app::CommandCall& call, EventListeners& listeners) {
+desktop::CommandOutcome unlisten(const desktop::CommandCall& call, EventListeners& listeners) {
     const auto it = call.args.find("eventId");
     if (it == call.args.end() || !it->is_number_unsigned())
-        return app::CommandOutcome::fail("invalid event listener id");
+        return desktop::CommandOutcome::fail("invalid event listener id");
     listeners.remove(call.window, it->get<std::uint64_t>());
-    return app::CommandOutcome::ok();
+    return desktop::CommandOutcome::ok();
 }
 
 }  // namespace
@@ -50,15 +47,15 @@ std::variant<PostedCall, std::string> decode_posted_call(std::string_view text) 
     return call;
 }
 
-app::Status refusal(const Grants& grants, std::string_view window, std::string_view origin) {
-    if (!contains(grants.windows, window))
+desktop::Status refusal(const Grants& grants, std::string_view window, std::string_view origin) {
+    if (!Grants::window_allowed(window))
         return std::string("command not allowed in window \"") + std::string(window) + "\"";
-    if (!contains(grants.origins, origin))
+    if (!grants.origin_allowed(origin))
         return std::string("command not allowed from origin \"") + std::string(origin) + "\"";
     return std::nullopt;
 }
 
-std::string reply_text(const app::CommandOutcome& outcome) {
+std::string reply_text(const desktop::CommandOutcome& outcome) {
     // An error text from the system need not be UTF-8; it must not stop the reply.
     // Ordered, so records reach the page with their keys in the order written.
     using ordered = nlohmann::ordered_json;
@@ -96,15 +93,15 @@ bool EventListeners::listens(const std::string& window, std::string_view event) 
                                [&](const auto& entry) { return entry.second == event; });
 }
 
-std::optional<app::CommandOutcome> run_platform_command(const app::CommandCall& call,
-                                                        EventListeners& listeners,
-                                                        const AppInfo& info) {
+std::optional<desktop::CommandOutcome> run_platform_command(const desktop::CommandCall& call,
+                                                            EventListeners& listeners,
+                                                            const AppInfo& info) {
     if (!call.name.starts_with("shell:")) return std::nullopt;
     if (call.name == "shell:event.listen") return listen(call, listeners);
     if (call.name == "shell:event.unlisten") return unlisten(call, listeners);
-    if (call.name == "shell:app.name") return app::CommandOutcome::ok(info.name);
-    if (call.name == "shell:app.version") return app::CommandOutcome::ok(info.version);
-    return app::CommandOutcome::fail(call.name + " not allowed");
+    if (call.name == "shell:app.name") return desktop::CommandOutcome::ok(info.name);
+    if (call.name == "shell:app.version") return desktop::CommandOutcome::ok(info.version);
+    return desktop::CommandOutcome::fail(call.name + " not allowed");
 }
 
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json) {
@@ -118,4 +115,4 @@ std::optional<std::string> delivery_script(std::string_view event, std::string_v
     return "__pellora_deliver(" + json(message).dump(-1, ' ', true) + ");";
 }
 
-}  // namespace pellora::platform::bridge
+}  // namespace pellora::desktop::bridge

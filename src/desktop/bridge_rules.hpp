@@ -11,9 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/command.hpp"
+#include "desktop/grants.hpp"
 #include "desktop/shell.hpp"
 
-namespace pellora::platform::bridge {
+namespace pellora::desktop::bridge {
 
 // A call as the shell's script world posts it: {"origin", "cmd", "args"}.
 struct PostedCall {
@@ -24,15 +26,11 @@ struct PostedCall {
 // The call, or why it cannot be read.
 std::variant<PostedCall, std::string> decode_posted_call(std::string_view text);
 
-struct Grants {
-    std::vector<std::string> windows;
-    std::vector<std::string> origins;
-};
 // Why the caller is refused; empty when it may call.
-app::Status refusal(const Grants& grants, std::string_view window, std::string_view origin);
+desktop::Status refusal(const Grants& grants, std::string_view window, std::string_view origin);
 
 // The JSON text the script world turns into a settled promise.
-std::string reply_text(const app::CommandOutcome& outcome);
+std::string reply_text(const desktop::CommandOutcome& outcome);
 
 // Event names: letters, digits and - / : _ only, so they are safe in any text.
 bool valid_event_name(std::string_view name);
@@ -57,12 +55,12 @@ struct AppInfo {
 };
 // The shell's own page commands ("shell:" names). Empty when `call` is not one
 // of them: it goes to the application's dispatcher.
-std::optional<app::CommandOutcome> run_platform_command(const app::CommandCall& call,
-                                                        EventListeners& listeners,
-                                                        const AppInfo& info);
+std::optional<desktop::CommandOutcome> run_platform_command(const desktop::CommandCall& call,
+                                                            EventListeners& listeners,
+                                                            const AppInfo& info);
 
 // Script, for the shell's script world, that hands one event to the page.
 // Empty when the payload is not JSON.
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json);
 
-}  // namespace pellora::platform::bridge
+}  // namespace pellora::desktop::bridge

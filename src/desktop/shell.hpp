@@ -1,80 +1,30 @@
 #pragma once
-// The webview shell as the application sees it. The GTK/WebKitGTK backend lives
-// in src/platform/linux; tests use a fake. Window operations belong to the
-// event-loop thread: other threads go through run_on_loop / call_on_loop.
-#include <any>
-#include <cstdint>
+// The webview shell as the application sees it, in two parts: window operations
+// with the event loop they belong to, and the sink that delivers page events.
+// The backends live in src/platform; tests use fakes.
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
-#include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "base/geometry.hpp"
+#include "desktop/command.hpp"
+#include "desktop/window.hpp"
 
-namespace pellora::app {
+namespace pellora::desktop {
 
 // A failure is its description; success is an empty optional.
 using Status = std::optional<std::string>;
 
-struct WindowOptions {
-    std::string label;
-    std::string url;  // absolute
-    std::string title;
-    int width = 800;  // inner size, logical pixels
-    int height = 600;
-    std::optional<Point> position;  // logical pixels; none: placed by the system
-    bool visible = true;
-    bool decorations = true;
-    bool shadow = true;
-    bool transparent = false;  // window and webview background
-    bool always_on_top = false;
-    bool skip_taskbar = false;
-    bool resizable = true;
-    bool minimizable = true;
-    bool maximizable = true;
-    bool closable = true;
-    bool focused = true;    // focused when created
-    bool focusable = true;  // can ever take keyboard focus
-};
-
-struct Size {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool operator==(const Size&) const = default;
-};
-
-// One page invoke, as the engine reports it: `window` and `origin` come from
-// the engine, never from the page.
-struct CommandCall {
-    std::string name;
-    nlohmann::json args = nlohmann::json::object();
-    std::string window;
-    std::string origin;  // e.g. "http://localhost:3000"; "null" for opaque origins
-};
-
-struct CommandOutcome {
-    static CommandOutcome ok(nlohmann::ordered_json value = nullptr) {
-        return {true, std::move(value), {}};
-    }
-    static CommandOutcome fail(std::string error) { return {false, nullptr, std::move(error)}; }
-    bool success = true;
-    nlohmann::ordered_json value;  // on success; keys keep their order on the way to the page
-    std::string error;             // on failure
-};
-
-class Shell {
+// Window operations belong to the event-loop thread: other threads go through
+// run_on_loop / call_on_loop.
+class Windows {
   public:
-    virtual ~Shell() = default;
+    virtual ~Windows() = default;
 
-    // ---- windows (event-loop thread only) ----
+    // ---- event-loop thread only ----
     virtual Status create_window(const WindowOptions& options) = 0;
     virtual bool has_window(std::string_view label) = 0;
     virtual Status destroy_window(std::string_view label) = 0;
@@ -91,11 +41,6 @@ class Shell {
     virtual Status evaluate_script(std::string_view label, std::string_view script) = 0;
 
     // ---- any thread ----
-    // Delivers `event` with a JSON payload to every listening page, or only to
-    // the window `label`. Returns a description on failure.
-    virtual Status emit_all(std::string_view event, const std::string& payload_json) = 0;
-    virtual Status emit_to(std::string_view label, std::string_view event,
-                           const std::string& payload_json) = 0;
     // Runs `task` on the event-loop thread (at once when already there).
     virtual void run_on_loop(std::function<void()> task) = 0;
     virtual bool on_loop_thread() const = 0;
@@ -122,35 +67,21 @@ class Shell {
         });
         return future.get();
     }
-
-    // ---- shared state, looked up by type ----
-    template <class T>
-    void manage(std::shared_ptr<T> state) {
-        std::lock_guard lock(state_mutex_);
-        states_[std::type_index(typeid(T))] = std::move(state);
-    }
-    template <class T>
-    std::shared_ptr<T> state() {
-        std::lock_guard lock(state_mutex_);
-        const auto it = states_.find(std::type_index(typeid(T)));
-        if (it == states_.end()) return nullptr;
-        return std::any_cast<std::shared_ptr<T>>(it->second);
-    }
-
-  protected:
-    // Lets go of every shared state; holders of one keep it alive.
-    void drop_states() {
-        std::unordered_map<std::type_index, std::any> dropped;
-        {
-            std::lock_guard lock(state_mutex_);
-            dropped.swap(states_);
-        }
-    }  // destroyed outside the lock: a state's destructor may look up another
-
-  private:
-    std::mutex state_mutex_;
-    std::unordered_map<std::type_index, std::any> states_;
 };
+
+// Page events, from any thread.
+class EventSink {
+  public:
+    virtual ~EventSink() = default;
+    // Delivers `event` with a JSON payload to every listening page, or only to
+    // the window `label`. Returns a description on failure.
+    virtual Status emit_all(std::string_view event, const std::string& payload_json) = 0;
+    virtual Status emit_to(std::string_view label, std::string_view event,
+                           const std::string& payload_json) = 0;
+};
+
+// What a backend implements.
+class Shell : public Windows, public EventSink {};
 
 // What the application registers with the shell before its loop runs.
 struct ShellHooks {
@@ -162,4 +93,4 @@ struct ShellHooks {
     std::function<CommandOutcome(Shell&, const CommandCall&)> dispatch;
 };
 
-}  // namespace pellora::app
+}  // namespace pellora::desktop

@@ -23,8 +23,8 @@ std::string flea_error_payload(FleaErrorKind kind, std::string_view message) {
     return json::dump_compact(payload);
 }
 
-void emit_flea_error(app::Shell& shell, FleaErrorKind kind, std::string_view message) {
-    (void)shell.emit_all(event_error, flea_error_payload(kind, message));
+void emit_flea_error(desktop::EventSink& events, FleaErrorKind kind, std::string_view message) {
+    (void)events.emit_all(event_error, flea_error_payload(kind, message));
 }
 
 }  // namespace pellora::flea

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "desktop/shell.hpp"
+#include "desktop/window.hpp"
 
 namespace pellora::flea {
-
-inline constexpr std::string_view overlay_label = "flea-overlay";
 
 inline constexpr std::string_view event_scan = "flea:scan";
 inline constexpr std::string_view event_hide = "flea:hide";
@@ -36,6 +35,6 @@ std::string_view to_string(FleaErrorKind kind);
 std::string flea_error_payload(FleaErrorKind kind, std::string_view message);
 
 // Emits flea:error to every page; a failed emit is ignored.
-void emit_flea_error(app::Shell& shell, FleaErrorKind kind, std::string_view message);
+void emit_flea_error(desktop::EventSink& events, FleaErrorKind kind, std::string_view message);
 
 }  // namespace pellora::flea

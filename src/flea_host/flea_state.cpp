@@ -29,6 +29,12 @@ bool FleaState::has_helper() {
     return helper_ != nullptr;
 }
 
+void FleaState::drop_helper() {
+    std::unique_ptr<HelperLink> dropped;
+    std::lock_guard lock(slot_mutex_);
+    dropped.swap(helper_);
+}
+
 void FleaState::send_to_helper(const protocol::HostMsg& msg) {
     std::lock_guard slot(slot_mutex_);
     if (!helper_) return;

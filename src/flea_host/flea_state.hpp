@@ -34,6 +34,8 @@ class FleaState {
     FleaSettings settings() const;
     void set_settings(const FleaSettings& settings);
     bool has_helper();
+    // Closes the helper's input, so it ends by itself.
+    void drop_helper();
     // Writes to the helper when there is one; every failure is swallowed.
     void send_to_helper(const protocol::HostMsg& msg);
 

@@ -45,12 +45,12 @@ void read_helper_lines(flea::ByteSource& source,
     }
 }
 
-void run_helper_reader(app::Shell& shell, std::unique_ptr<flea::ByteSource> output,
+void run_helper_reader(FleaHost& host, std::unique_ptr<flea::ByteSource> output,
                        std::shared_ptr<void> handles) {
     bool shell_ended = false;
     try {
         read_helper_lines(*output,
-                          [&shell](std::string_view line) { route_helper_line(shell, line); });
+                          [&host](std::string_view line) { route_helper_line(host, line); });
     } catch (const std::future_error&) {
         shell_ended = true;  // its loop dropped our request: nobody is left to tell
     } catch (const std::exception& e) {
@@ -58,7 +58,8 @@ void run_helper_reader(app::Shell& shell, std::unique_ptr<flea::ByteSource> outp
         std::fprintf(stderr, "flea: helper reader failed: %s\n", e.what());
     }
     output.reset();
-    if (!shell_ended) emit_flea_error(shell, FleaErrorKind::helper_dead, message_helper_dead);
+    if (!shell_ended)
+        emit_flea_error(host.events(), FleaErrorKind::helper_dead, message_helper_dead);
     handles.reset();
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "desktop/shell.hpp"
+#include "flea_host/flea_host.hpp"
 #include "flea_host/helper_process.hpp"
 
 namespace pellora::flea {
@@ -17,7 +17,7 @@ void read_helper_lines(flea::ByteSource& source,
 
 // The thread's whole life: routes every line, then closes the pipe, emits
 // flea:error "helperDead" once and releases the process handles.
-void run_helper_reader(app::Shell& shell, std::unique_ptr<flea::ByteSource> output,
+void run_helper_reader(FleaHost& host, std::unique_ptr<flea::ByteSource> output,
                        std::shared_ptr<void> handles);
 
 }  // namespace pellora::flea

@@ -9,6 +9,7 @@ namespace pellora::flea {
 namespace {
 
 constexpr std::string_view overlay_path = "overlay/flea";
+constexpr std::string_view overlay = desktop::overlay_window_label;
 
 std::string overlay_url(std::string_view origin) {
     std::string url(origin);
@@ -17,39 +18,36 @@ std::string overlay_url(std::string_view origin) {
     return url;
 }
 
-std::string current_origin(app::Shell& shell) {
-    if (const auto configured = shell.state<OverlayOrigin>()) return configured->origin;
-    return {};
-}
-
-app::Status ensure_on_loop(app::Shell& shell) {
-    if (shell.has_window(overlay_label)) return std::nullopt;
-    if (auto error = shell.create_window(overlay_window_options(current_origin(shell)))) {
+desktop::Status ensure_on_loop(FleaHost& host) {
+    desktop::Windows& windows = host.windows();
+    if (windows.has_window(overlay)) return std::nullopt;
+    if (auto error = windows.create_window(overlay_window_options(host.overlay_origin()))) {
         return error;
     }
-    return shell.set_click_through(overlay_label, true);
+    return windows.set_click_through(overlay, true);
 }
 
-app::Status show_on_loop(app::Shell& shell, Point cursor, const FleaSettings& settings) {
-    if (auto error = ensure_on_loop(shell)) return error;
-    const auto size = shell.inner_size_physical(overlay_label);
+desktop::Status show_on_loop(FleaHost& host, Point cursor, const FleaSettings& settings) {
+    if (auto error = ensure_on_loop(host)) return error;
+    desktop::Windows& windows = host.windows();
+    const auto size = windows.inner_size_physical(overlay);
     if (!size) return std::string("cannot read the overlay's size");
     // Both are asked every time: the layout may have changed since the last scan.
-    const auto containing = shell.monitor_containing(cursor);
-    const auto primary = shell.primary_monitor();
+    const auto containing = windows.monitor_containing(cursor);
+    const auto primary = windows.primary_monitor();
     const Rect monitor = containing ? *containing : primary.value_or(Rect{});
     const Point top_left = place_overlay(cursor, {size->width, size->height}, monitor,
                                          settings.anchor, settings.offset_x, settings.offset_y);
-    if (auto error = shell.move_physical(overlay_label, top_left)) return error;
-    if (auto error = shell.show_without_focus(overlay_label)) return error;
-    return shell.set_always_on_top(overlay_label, true);
+    if (auto error = windows.move_physical(overlay, top_left)) return error;
+    if (auto error = windows.show_without_focus(overlay)) return error;
+    return windows.set_always_on_top(overlay, true);
 }
 
 }  // namespace
 
-app::WindowOptions overlay_window_options(std::string_view page_origin) {
-    app::WindowOptions o;
-    o.label = std::string(overlay_label);
+desktop::WindowOptions overlay_window_options(std::string_view page_origin) {
+    desktop::WindowOptions o;
+    o.label = std::string(overlay);
     o.url = overlay_url(page_origin);
     o.title = "Pellora flea tooltip";
     o.width = 380;
@@ -70,59 +68,63 @@ app::WindowOptions overlay_window_options(std::string_view page_origin) {
     return o;
 }
 
-app::Status ensure_overlay(app::Shell& shell) {
-    return shell.call_on_loop([&shell] { return ensure_on_loop(shell); });
+desktop::Status ensure_overlay(FleaHost& host) {
+    return host.windows().call_on_loop([&host] { return ensure_on_loop(host); });
 }
 
-app::Status show_overlay_for_scan(app::Shell& shell, Point cursor, const FleaSettings& settings) {
-    return shell.call_on_loop(
-        [&shell, cursor, settings] { return show_on_loop(shell, cursor, settings); });
+desktop::Status show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings) {
+    return host.windows().call_on_loop(
+        [&host, cursor, settings] { return show_on_loop(host, cursor, settings); });
 }
 
-void hide_overlay(app::Shell& shell) {
-    (void)shell.emit_to(overlay_label, event_hide, "null");
+void hide_overlay(FleaHost& host) {
+    desktop::Windows& windows = host.windows();
+    (void)host.events().emit_to(overlay, event_hide, "null");
     // Nothing waits for the answer; the loop runs requests in order, so a
     // later placement still comes after this hide.
-    shell.run_on_loop([&shell] {
-        if (shell.has_window(overlay_label)) (void)shell.hide(overlay_label);
+    windows.run_on_loop([&windows] {
+        if (windows.has_window(overlay)) (void)windows.hide(overlay);
     });
 }
 
-void destroy_overlay(app::Shell& shell) {
-    shell.call_on_loop([&shell] {
-        if (shell.has_window(overlay_label)) (void)shell.destroy_window(overlay_label);
+void destroy_overlay(FleaHost& host) {
+    desktop::Windows& windows = host.windows();
+    windows.call_on_loop([&windows] {
+        if (windows.has_window(overlay)) (void)windows.destroy_window(overlay);
     });
 }
 
-app::CommandOutcome flea_overlay_hide(app::Shell& shell) {
-    hide_overlay(shell);
-    return app::CommandOutcome::ok();
+desktop::CommandOutcome flea_overlay_hide(FleaHost& host) {
+    hide_overlay(host);
+    return desktop::CommandOutcome::ok();
 }
 
-app::CommandOutcome flea_overlay_resize(app::Shell& shell, std::string_view calling_window,
-                                        std::uint32_t width, std::uint32_t height) {
-    return shell.call_on_loop([&]() -> app::CommandOutcome {
-        if (!shell.has_window(overlay_label)) return app::CommandOutcome::ok();
-        if (calling_window != overlay_label) {
-            return app::CommandOutcome::fail("only the overlay may resize itself");
+desktop::CommandOutcome flea_overlay_resize(FleaHost& host, std::string_view calling_window,
+                                            std::uint32_t width, std::uint32_t height) {
+    desktop::Windows& windows = host.windows();
+    return windows.call_on_loop([&]() -> desktop::CommandOutcome {
+        if (!windows.has_window(overlay)) return desktop::CommandOutcome::ok();
+        if (calling_window != overlay) {
+            return desktop::CommandOutcome::fail("only the overlay may resize itself");
         }
-        const app::Size size{
+        const desktop::Size size{
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(width, 120, 1200)),
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(height, 60, 1200))};
-        if (auto error = shell.set_inner_size_logical(overlay_label, size)) {
-            return app::CommandOutcome::fail(*error);
+        if (auto error = windows.set_inner_size_logical(overlay, size)) {
+            return desktop::CommandOutcome::fail(*error);
         }
-        return app::CommandOutcome::ok();
+        return desktop::CommandOutcome::ok();
     });
 }
 
-app::CommandOutcome flea_overlay_set_interactive(app::Shell& shell, bool interactive) {
-    return shell.call_on_loop([&]() -> app::CommandOutcome {
-        if (!shell.has_window(overlay_label)) return app::CommandOutcome::ok();
-        if (auto error = shell.set_click_through(overlay_label, !interactive)) {
-            return app::CommandOutcome::fail(*error);
+desktop::CommandOutcome flea_overlay_set_interactive(FleaHost& host, bool interactive) {
+    desktop::Windows& windows = host.windows();
+    return windows.call_on_loop([&]() -> desktop::CommandOutcome {
+        if (!windows.has_window(overlay)) return desktop::CommandOutcome::ok();
+        if (auto error = windows.set_click_through(overlay, !interactive)) {
+            return desktop::CommandOutcome::fail(*error);
         }
-        return app::CommandOutcome::ok();
+        return desktop::CommandOutcome::ok();
     });
 }
 

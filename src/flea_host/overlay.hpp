@@ -7,32 +7,27 @@
 #include <string_view>
 
 #include "base/geometry.hpp"
-#include "desktop/shell.hpp"
+#include "desktop/command.hpp"
+#include "flea_host/flea_host.hpp"
 #include "wire/settings.hpp"
 
 namespace pellora::flea {
 
-// Where the overlay page comes from. Registered with Shell::manage by the
-// assembly; without it the build's page origin is used.
-struct OverlayOrigin {
-    std::string origin;  // e.g. "http://localhost:3000"
-};
-
 // The window as created: hidden, off-screen, undecorated, transparent, on top,
 // never focused.
-app::WindowOptions overlay_window_options(std::string_view page_origin);
+desktop::WindowOptions overlay_window_options(std::string_view page_origin);
 
-app::Status ensure_overlay(app::Shell& shell);
+desktop::Status ensure_overlay(FleaHost& host);
 // Ensures, measures, places (by anchor and offsets), moves, shows without focus, raises.
-app::Status show_overlay_for_scan(app::Shell& shell, Point cursor, const FleaSettings& settings);
+desktop::Status show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings);
 // Emits flea:hide to the overlay page, then hides the window if it exists.
-void hide_overlay(app::Shell& shell);
-void destroy_overlay(app::Shell& shell);
+void hide_overlay(FleaHost& host);
+void destroy_overlay(FleaHost& host);
 
 // Page commands.
-app::CommandOutcome flea_overlay_hide(app::Shell& shell);
-app::CommandOutcome flea_overlay_resize(app::Shell& shell, std::string_view calling_window,
-                                        std::uint32_t width, std::uint32_t height);
-app::CommandOutcome flea_overlay_set_interactive(app::Shell& shell, bool interactive);
+desktop::CommandOutcome flea_overlay_hide(FleaHost& host);
+desktop::CommandOutcome flea_overlay_resize(FleaHost& host, std::string_view calling_window,
+                                            std::uint32_t width, std::uint32_t height);
+desktop::CommandOutcome flea_overlay_set_interactive(FleaHost& host, bool interactive);
 
 }  // namespace pellora::flea

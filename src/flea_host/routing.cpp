@@ -7,7 +7,6 @@
 
 #include "base/json_strict.hpp"
 #include "flea_host/flea_events.hpp"
-#include "flea_host/flea_state.hpp"
 #include "flea_host/overlay.hpp"
 #include "wire/chord_line.hpp"
 #include "wire/protocol.hpp"
@@ -15,62 +14,64 @@
 namespace pellora::flea {
 namespace {
 
-void on_scan(app::Shell& shell, const protocol::ScanResult& result) {
-    const auto state = shell.state<FleaState>();
-    const FleaSettings settings = state ? state->settings() : FleaSettings{};
+constexpr std::string_view overlay = desktop::overlay_window_label;
+
+void on_scan(FleaHost& host, const protocol::ScanResult& result) {
+    const FleaSettings settings = host.state().settings();
     if (!settings.enabled) return;
     const Point cursor{result.cursor[0], result.cursor[1]};
-    if (const auto error = show_overlay_for_scan(shell, cursor, settings)) {
+    if (const auto error = show_overlay_for_scan(host, cursor, settings)) {
         std::fprintf(stderr, "flea: cannot show overlay: %s\n", error->c_str());
         return;
     }
-    (void)shell.emit_to(overlay_label, event_scan, protocol::scan_result_payload(result));
+    (void)host.events().emit_to(overlay, event_scan, protocol::scan_result_payload(result));
 }
 
-void on_scan_failed(app::Shell& shell, const protocol::ScanFailed& failed) {
+void on_scan_failed(FleaHost& host, const protocol::ScanFailed& failed) {
     switch (failed.reason) {
         case protocol::ScanFailReason::black:
-            emit_flea_error(shell, FleaErrorKind::capture_black, message_capture_black);
+            emit_flea_error(host.events(), FleaErrorKind::capture_black, message_capture_black);
             break;
         case protocol::ScanFailReason::ocr_unavailable:
-            emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_ocr_missing);
+            emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_ocr_missing);
             break;
         case protocol::ScanFailReason::no_tooltip:
         case protocol::ScanFailReason::capture_failed:
-            hide_overlay(shell);
+            hide_overlay(host);
             break;
     }
 }
 
-void act_on(app::Shell& shell, const protocol::HelperMsg& msg) {
+void act_on(FleaHost& host, const protocol::HelperMsg& msg) {
     std::visit(
-        [&shell](const auto& m) {
+        [&host](const auto& m) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, protocol::Ready>) {
                 if (!m.ocr) {
-                    emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_ocr_missing);
+                    emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable,
+                                    message_ocr_missing);
                 }
             } else if constexpr (std::is_same_v<T, protocol::ScanResult>) {
-                on_scan(shell, m);
+                on_scan(host, m);
             } else if constexpr (std::is_same_v<T, protocol::ScanFailed>) {
-                on_scan_failed(shell, m);
+                on_scan_failed(host, m);
             } else if constexpr (std::is_same_v<T, protocol::HoverLeave>) {
-                hide_overlay(shell);
+                hide_overlay(host);
             } else if constexpr (std::is_same_v<T, protocol::Tally>) {
                 nlohmann::ordered_json payload = nlohmann::ordered_json::object();
                 payload["action"] = protocol::to_string(m.action);
-                (void)shell.emit_to(overlay_label, event_tally, json::dump_compact(payload));
+                (void)host.events().emit_to(overlay, event_tally, json::dump_compact(payload));
             } else if constexpr (std::is_same_v<T, protocol::Cycle>) {
-                (void)shell.emit_to(overlay_label, event_cycle, "null");
+                (void)host.events().emit_to(overlay, event_cycle, "null");
             }
         },
         msg);
 }
 
-void on_chord_line(app::Shell& shell, std::string_view line) {
+void on_chord_line(desktop::EventSink& events, std::string_view line) {
     const auto payload = chord_payload(line);
     if (!payload) return;
-    if (const auto error = shell.emit_all(event_chord, *payload)) {
+    if (const auto error = events.emit_all(event_chord, *payload)) {
         std::fprintf(stderr, "hotkey: failed to emit %s: %s\n", std::string(event_chord).c_str(),
                      error->c_str());
     }
@@ -78,9 +79,9 @@ void on_chord_line(app::Shell& shell, std::string_view line) {
 
 }  // namespace
 
-void route_helper_line(app::Shell& shell, std::string_view line) {
+void route_helper_line(FleaHost& host, std::string_view line) {
     if (line.empty() || line.front() != '{') {
-        on_chord_line(shell, line);
+        on_chord_line(host.events(), line);
         return;
     }
     std::string error;
@@ -89,7 +90,7 @@ void route_helper_line(app::Shell& shell, std::string_view line) {
         std::fprintf(stderr, "flea: unparsable helper message: %s\n", error.c_str());
         return;
     }
-    act_on(shell, *msg);
+    act_on(host, *msg);
 }
 
 }  // namespace pellora::flea

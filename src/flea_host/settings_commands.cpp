@@ -3,39 +3,31 @@
 #include <cstdio>
 
 #include "flea_host/flea_events.hpp"
-#include "flea_host/flea_state.hpp"
+#include "flea_host/overlay.hpp"
 
 namespace pellora::flea {
-namespace {
-const char* const no_state = "the flea tooltip is not running";
+
+desktop::CommandOutcome flea_get_settings(FleaHost& host) {
+    return desktop::CommandOutcome::ok(
+        nlohmann::ordered_json::parse(settings_to_compact_json(host.state().settings())));
 }
 
-app::CommandOutcome flea_get_settings(app::Shell& shell) {
-    const auto state = shell.state<FleaState>();
-    if (!state) return app::CommandOutcome::fail(no_state);
-    return app::CommandOutcome::ok(
-        nlohmann::ordered_json::parse(settings_to_compact_json(state->settings())));
-}
-
-app::CommandOutcome flea_set_settings(app::Shell& shell, const FleaSettings& settings,
-                                      const SettingsCommandDeps& deps) {
-    const auto state = shell.state<FleaState>();
-    if (!state) return app::CommandOutcome::fail(no_state);
-    if (auto error = save_flea_settings(deps.files, settings)) {
-        return app::CommandOutcome::fail(*error);
+desktop::CommandOutcome flea_set_settings(FleaHost& host, const FleaSettings& settings) {
+    if (auto error = save_flea_settings(host.files(), settings)) {
+        return desktop::CommandOutcome::fail(*error);
     }
-    state->set_settings(settings);
-    state->send_to_helper(protocol::HostConfig{settings});
+    host.state().set_settings(settings);
+    host.state().send_to_helper(protocol::HostConfig{settings});
     if (settings.enabled) {
-        if (auto error = deps.ensure_overlay(shell)) {
+        if (auto error = ensure_overlay(host)) {
             std::fprintf(stderr, "flea: cannot create overlay: %s\n", error->c_str());
         }
-        deps.start_language_data(shell);
+        host.start_language_data();
     } else {
-        deps.destroy_overlay(shell);
+        destroy_overlay(host);
     }
-    (void)shell.emit_all(event_settings, settings_to_compact_json(settings));
-    return app::CommandOutcome::ok();
+    (void)host.events().emit_all(event_settings, settings_to_compact_json(settings));
+    return desktop::CommandOutcome::ok();
 }
 
 }  // namespace pellora::flea

@@ -1,13 +1,9 @@
 #include "flea_host/supervisor.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <future>
-#include <memory>
 #include <system_error>
 #include <thread>
 
-#include "flea_host/flea_state.hpp"
 #include "flea_host/helper_reader.hpp"
 #include "flea_host/overlay.hpp"
 #include "wire/command_line.hpp"
@@ -25,24 +21,9 @@ bool start_detached(std::function<void()> body, std::string& error) {
     }
 }
 
-// What the reader thread takes over. It waits for `go`, so FleaState is
-// registered before the first line is handled.
-struct ReaderTask {
-    std::unique_ptr<flea::ByteSource> output;
-    std::shared_ptr<void> handles;
-    std::promise<void> go;
-};
-
-struct StartedHelper {
-    std::unique_ptr<HelperLink> link;
-    std::shared_ptr<ReaderTask> reader;
-};
-
 // Nothing (with the reason on standard error) when the run goes on without a helper.
-std::optional<StartedHelper> start_helper(app::Shell& shell,
-                                          std::span<const std::string> shell_args,
-                                          const FleaSettings& settings,
-                                          const SupervisorDeps& deps) {
+std::optional<HelperProcess> spawn(std::span<const std::string> shell_args,
+                                   const SupervisorDeps& deps) {
     std::string error = "not available";
     const auto exe = deps.current_executable ? deps.current_executable(error) : std::nullopt;
     if (!exe) {
@@ -56,28 +37,7 @@ std::optional<StartedHelper> start_helper(app::Shell& shell,
         std::fprintf(stderr, "hotkey: failed to spawn helper: %s\n", error.c_str());
         return std::nullopt;
     }
-    StartedHelper started;
-    started.link = std::make_unique<HelperLink>(std::move(process->input));
-    // The first line the helper receives; a failed write is ignored.
-    (void)started.link->write_line(protocol::HostConfig{settings});
-
-    auto task = std::make_shared<ReaderTask>();
-    task->output = std::move(process->output);
-    task->handles = std::move(process->handles);
-    auto body = [&shell, task, go = task->go.get_future().share()] {
-        go.wait();
-        run_helper_reader(shell, std::move(task->output), std::move(task->handles));
-    };
-    const bool thread_started =
-        deps.start_thread ? deps.start_thread(body, error) : start_detached(body, error);
-    if (!thread_started) {
-        // An unread helper is no helper: closing its input lets it end by itself.
-        std::fprintf(stderr, "hotkey: cannot start the helper reader: %s\n", error.c_str());
-        started.link.reset();
-        return std::nullopt;
-    }
-    started.reader = std::move(task);
-    return started;
+    return process;
 }
 
 }  // namespace
@@ -90,27 +50,45 @@ std::vector<std::string> helper_arguments(std::span<const std::string> shell_arg
     return args;
 }
 
-void start_flea_host(app::Shell& shell, std::span<const std::string> shell_args,
-                     FleaSettings loaded, const SupervisorDeps& deps) {
-    auto started = start_helper(shell, shell_args, loaded, deps);
+std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
+                                          std::span<const std::string> shell_args,
+                                          FleaSettings loaded, const SupervisorDeps& deps) {
+    auto process = spawn(shell_args, deps);
     std::unique_ptr<HelperLink> link;
-    if (started) link = std::move(started->link);
-    shell.manage(std::make_shared<FleaState>(loaded, std::move(link)));
-    if (started) {
-        started->reader->go.set_value();
-        started->reader.reset();
+    if (process) {
+        link = std::make_unique<HelperLink>(std::move(process->input));
+        // The first line the helper receives; a failed write is ignored.
+        (void)link->write_line(protocol::HostConfig{loaded});
+    }
+    // The host is whole before the reader starts, so the first line finds it.
+    auto host = std::make_shared<FleaHost>(std::move(parts), loaded, std::move(link));
+    if (process) {
+        // std::function needs a copyable body: the pipe and handles ride in one shared box.
+        auto pipe = std::make_shared<HelperProcess>(std::move(*process));
+        auto body = [host, pipe] {
+            run_helper_reader(*host, std::move(pipe->output), std::move(pipe->handles));
+        };
+        std::string error;
+        const bool started =
+            deps.start_thread ? deps.start_thread(body, error) : start_detached(body, error);
+        if (!started) {
+            // An unread helper is no helper: closing its input lets it end by itself.
+            std::fprintf(stderr, "hotkey: cannot start the helper reader: %s\n", error.c_str());
+            host->state().drop_helper();
+        }
     }
     if (loaded.enabled) {
-        if (const auto error = ensure_overlay(shell)) {
+        if (const auto error = ensure_overlay(*host)) {
             std::fprintf(stderr, "flea: cannot create overlay: %s\n", error->c_str());
         }
-        if (deps.start_language_data) deps.start_language_data(shell);
+        host->start_language_data();
     }
+    return host;
 }
 
-app::CommandOutcome flea_scan_now(app::Shell& shell) {
-    if (const auto state = shell.state<FleaState>()) state->send_to_helper(protocol::HostScan{});
-    return app::CommandOutcome::ok();
+desktop::CommandOutcome flea_scan_now(FleaHost& host) {
+    host.state().send_to_helper(protocol::HostScan{});
+    return desktop::CommandOutcome::ok();
 }
 
 }  // namespace pellora::flea

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "flea_host/flea_events.hpp"
-#include "flea_host/flea_state.hpp"
 #include "wire/protocol.hpp"
 
 namespace pellora::flea {
@@ -137,57 +137,21 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
     return download(env, source, dir, file);
 }
 
-void report_language_data(app::Shell& shell, const ProvisionResult& result, std::ostream& err) {
+void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err) {
     if (result.dir) {
-        if (auto state = shell.state<FleaState>()) {
-            state->send_to_helper(protocol::HostTessdata{path_text_lossy(*result.dir)});
-        }
+        host.state().send_to_helper(protocol::HostTessdata{path_text_lossy(*result.dir)});
         return;
     }
     if (!result.no_config_dir) {
         err << "flea: could not fetch language data: " << result.error << '\n';
         err.flush();
     }
-    emit_flea_error(shell, FleaErrorKind::ocr_unavailable, message_download_failed);
+    emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_download_failed);
 }
 
 std::string path_text_lossy(const std::filesystem::path& path) {
     const auto utf8 = path.u8string();
-    const std::string raw(utf8.begin(), utf8.end());
-    std::string out;
-    out.reserve(raw.size());
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
-    for (std::size_t i = 0; i < raw.size();) {
-        const unsigned char lead = byte(i);
-        std::size_t length = 0;
-        std::uint32_t min = 0;
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, min = 0x80;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, min = 0x800;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, min = 0x10000;
-        bool ok = length != 0 && i + length <= raw.size();
-        std::uint32_t code = ok ? lead & (0x7F >> length) : 0;
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            ok = (byte(i + k) & 0xC0) == 0x80;
-            code = (code << 6) | (byte(i + k) & 0x3F);
-        }
-        ok = ok && code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (ok) {
-            out.append(raw, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 }  // namespace pellora::flea

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/http_client.hpp"
-#include "desktop/shell.hpp"
+#include "flea_host/flea_host.hpp"
 
 namespace pellora::flea {
 
@@ -44,7 +44,7 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
 
 // Success: HostMsg::Tessdata to the helper, when one is running. Failure: the
 // diagnostic line on `err` (unless the config dir was unknown) and flea:error.
-void report_language_data(app::Shell& shell, const ProvisionResult& result, std::ostream& err);
+void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err);
 
 // The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text_lossy(const std::filesystem::path& path);

@@ -221,17 +221,12 @@ bool is_unicode_alnum(char32_t c) {
 }
 
 std::optional<std::size_t> count_alnum(std::string_view utf8) {
-    if (!is_valid_utf8(utf8)) return std::nullopt;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = len == 1 ? lead : lead & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (is_unicode_alnum(c)) ++count;
-        i += len;
+    while (!utf8.empty()) {
+        const auto c = decode_utf8(utf8);
+        if (!c) return std::nullopt;
+        if (is_unicode_alnum(c->code)) ++count;
+        utf8.remove_prefix(c->length);
     }
     return count;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_strict.hpp"
+#include "base/utf8.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -32,26 +33,8 @@ bool is_white_space(char32_t c) {
 
 // Length of the white-space character at the start of `s`, or 0.
 std::size_t white_space_length(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return is_white_space(b0) ? 1 : 0;
-    std::size_t len = 0;
-    char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        c = b0 & 0x0F;
-    } else {
-        return 0;  // no white space lies beyond U+FFFF
-    }
-    if (s.size() < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    return is_white_space(c) ? len : 0;
+    const auto c = decode_utf8(s);
+    return c && is_white_space(c->code) ? c->length : 0;
 }
 
 // An optional single "+" then ASCII digits, 1 ..= 2^32 - 1.

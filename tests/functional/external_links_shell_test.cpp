@@ -88,12 +88,12 @@ window.open = function () {
                                        "<script>report('second-loaded')</script>");
 
     OpenCalls calls;
-    app::ShellHooks hooks;
-    hooks.on_page_loaded = [](app::Shell& shell, std::string_view label) {
+    desktop::ShellHooks hooks;
+    hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, app::external_link_script());
     };
-    hooks.dispatch = [&calls](app::Shell&, const app::CommandCall& call) {
-        if (call.name != "open_external") return app::CommandOutcome::fail("not found");
+    hooks.dispatch = [&calls](desktop::Shell&, const desktop::CommandCall& call) {
+        if (call.name != "open_external") return desktop::CommandOutcome::fail("not found");
         const std::string url = call.args.value("url", "");
         {
             std::lock_guard lock(calls.mutex);
@@ -103,7 +103,7 @@ window.open = function () {
     };
     const auto config = main_page_config(site, "main.html");
 
-    run_shell(config, hooks, [&](app::Shell& shell) {
+    run_shell(config, hooks, [&](desktop::Shell& shell) {
         const auto eval = [&shell](std::string script) {
             shell.call_on_loop([&] { return shell.evaluate_script("main", script); });
         };

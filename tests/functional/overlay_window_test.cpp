@@ -270,7 +270,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     ::setenv("PELLORA_SCRIPTED_SCRIPT", script.c_str(), 1);
 
     platform::ShellConfig config;
-    app::WindowOptions main_window;
+    desktop::WindowOptions main_window;
     main_window.label = "main";
     main_window.url = pages.origin() + "/main.html";
     main_window.title = "Pellora test main";
@@ -278,24 +278,25 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     main_window.height = 400;
     main_window.position = Point{0, 0};
     config.windows = {main_window};
-    config.allowed_origins = {pages.origin()};
+    config.grants.origins = {pages.origin()};
     config.app_name = "Pellora Test";
     config.app_version = "0.0.0";
 
     flea::SupervisorDeps deps;
+    std::shared_ptr<flea::FleaHost> host;
     deps.current_executable = [](std::string&) { return std::optional<fs::path>(scripted_helper); };
     deps.spawn = platform::spawn_helper;
     flea::FleaSettings settings;
     settings.enabled = true;
 
     std::thread driver;
-    app::ShellHooks hooks;
-    auto scan_now = [](app::Shell& shell) {
-        return shell.call_on_loop([&shell] { return flea::flea_scan_now(shell); });
+    desktop::ShellHooks hooks;
+    auto scan_now = [&host](desktop::Shell& shell) {
+        return shell.call_on_loop([&host] { return flea::flea_scan_now(*host); });
     };
     const std::string dead = R"(flea:error {"kind":"helperDead","message":"The hotkey )"
                              R"(helper stopped. Restart Pellora to bring it back."})";
-    auto steps = [&](app::Shell& shell) {
+    auto steps = [&](desktop::Shell& shell) {
         XView x;
         ASSERT_TRUE(x.display());
         ASSERT_TRUE(pages.wait_for("main ready"));
@@ -333,15 +334,14 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("main click 1")) << pages.all();
         ASSERT_TRUE(
-            shell.call_on_loop([&shell] { return flea::flea_overlay_set_interactive(shell, true); })
+            shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, true); })
                 .success);
         // The toolkit sends its requests when its loop next flushes.
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) > 0; }));
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("overlay click 1")) << pages.all();
         ASSERT_TRUE(
-            shell
-                .call_on_loop([&shell] { return flea::flea_overlay_set_interactive(shell, false); })
+            shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, false); })
                 .success);
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) == 0; }));
         x.click(450, 380);
@@ -391,7 +391,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"all","letter":"Z"})"));
         EXPECT_EQ(pages.count_prefix("main flea:error {\"kind\":\"helperDead\""), 1);
     };
-    auto scenario = [&](app::Shell& shell) {
+    auto scenario = [&](desktop::Shell& shell) {
         steps(shell);
         // The reader uses the shell until it has reported the end: make sure it
         // has, even after a failed step, before the shell goes away.
@@ -400,9 +400,10 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
             pages.wait_for("main " + dead);
         }
     };
-    hooks.on_startup = [&](app::Shell& shell) {
-        shell.manage(std::make_shared<flea::OverlayOrigin>(flea::OverlayOrigin{pages.origin()}));
-        flea::start_flea_host(shell, std::vector<std::string>{"pellora"}, settings, deps);
+    hooks.on_startup = [&](desktop::Shell& shell) {
+        flea::FleaHostParts parts{shell, shell, {}, pages.origin(), {}};
+        host = flea::start_flea_host(std::move(parts), std::vector<std::string>{"pellora"},
+                                     settings, deps);
         driver = std::thread([&shell, &scenario] {
             scenario(shell);
             shell.exit();

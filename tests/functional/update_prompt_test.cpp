@@ -150,7 +150,7 @@ class UpdatePromptTest : public ::testing::Test {
         site.write_page("main.html", std::string("<!doctype html><body>") + report_script +
                                          "<script>report('loaded')</script>");
         const auto config = main_page_config(site, "main.html");
-        run_shell(config, {}, [&](app::Shell& shell) {
+        run_shell(config, {}, [&](desktop::Shell& shell) {
             ASSERT_EQ(site.wait_report("loaded"), "loaded");
             std::ostringstream err;
             auto flow =

@@ -17,30 +17,30 @@ using nlohmann::json;
 
 struct Dispatched {
     std::mutex mutex;
-    std::vector<app::CommandCall> calls;
+    std::vector<desktop::CommandCall> calls;
 
-    app::ShellHooks hooks() {
-        app::ShellHooks hooks;
-        hooks.dispatch = [this](app::Shell&, const app::CommandCall& call) {
+    desktop::ShellHooks hooks() {
+        desktop::ShellHooks hooks;
+        hooks.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call) {
             std::lock_guard lock(mutex);
             calls.push_back(call);
             if (call.name == "test_echo")
-                return app::CommandOutcome::ok(
+                return desktop::CommandOutcome::ok(
                     {{"args", call.args}, {"window", call.window}, {"origin", call.origin}});
-            return app::CommandOutcome::fail("command " + call.name + " not found");
+            return desktop::CommandOutcome::fail("command " + call.name + " not found");
         };
         return hooks;
     }
-    std::vector<app::CommandCall> snapshot() {
+    std::vector<desktop::CommandCall> snapshot() {
         std::lock_guard lock(mutex);
         return calls;
     }
 };
 
-platform::ShellConfig config_for(std::vector<app::WindowOptions> windows, std::string origin) {
+platform::ShellConfig config_for(std::vector<desktop::WindowOptions> windows, std::string origin) {
     platform::ShellConfig config;
     config.windows = std::move(windows);
-    config.allowed_origins = {std::move(origin), "https://pellora.invalid"};
+    config.grants.origins = {std::move(origin), "https://pellora.invalid"};
     config.app_name = "Pellora Test";
     config.app_version = "1.2.3";
     return config;
@@ -83,7 +83,7 @@ TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
     const auto config =
         config_for({page_window("main", site.origin() + "/main.html")}, site.origin());
 
-    run_shell(config, dispatched.hooks(), [&](app::Shell&) {
+    run_shell(config, dispatched.hooks(), [&](desktop::Shell&) {
         EXPECT_EQ(site.wait_report("main-handler:"), "main-handler:undefined");
         const auto echo = site.wait_report("main-echo-");
         ASSERT_TRUE(echo && echo->starts_with("main-echo-ok:")) << echo.value_or("none");
@@ -132,7 +132,7 @@ TEST(WebviewBridge, UnlistedOriginAndUngrantedWindowAreRefusedEverything) {
                                     page_window("other", site.origin() + "/other.html")},
                                    site.origin());
 
-    run_shell(config, dispatched.hooks(), [&](app::Shell&) {
+    run_shell(config, dispatched.hooks(), [&](desktop::Shell&) {
         struct Case {
             PageServer& server;
             std::string tag;
@@ -169,14 +169,14 @@ TEST(WebviewBridge, PagesOpenNoWindowsAndCannotTakeTheWindowToAnotherOrigin) {
     foreign.write_page("away.html", "away");
     Dispatched dispatched;
     auto hooks = dispatched.hooks();
-    hooks.on_page_loaded = [](app::Shell& shell, std::string_view label) {
+    hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         shell.evaluate_script(label,
                               "fetch('/report/loaded:' + encodeURIComponent(location.href))");
     };
     const auto config =
         config_for({page_window("main", site.origin() + "/start.html")}, site.origin());
 
-    run_shell(config, hooks, [&](app::Shell& shell) {
+    run_shell(config, hooks, [&](desktop::Shell& shell) {
         EXPECT_EQ(site.wait_report("popup:"), "popup:true");
         ASSERT_TRUE(site.wait_report("loaded:"));
         // The foreign page was asked for but never shown: a reload brings back

@@ -38,16 +38,16 @@ TEST(WebviewEvents, ReachListenersOfTheWindowsAskedForAndHookRunsAfterReload) {
     platform::ShellConfig config;
     config.windows = {page_window("main", site.origin() + "/listen.html?w=main"),
                       page_window("flea-overlay", site.origin() + "/listen.html?w=overlay")};
-    config.allowed_origins = {site.origin()};
+    config.grants.origins = {site.origin()};
     std::atomic<int> main_loads = 0;
-    app::ShellHooks hooks;
-    hooks.on_page_loaded = [&](app::Shell& shell, std::string_view label) {
+    desktop::ShellHooks hooks;
+    hooks.on_page_loaded = [&](desktop::Shell& shell, std::string_view label) {
         if (label == "main") ++main_loads;
         EXPECT_TRUE(shell.on_loop_thread());
         shell.evaluate_script(label, "report('hook:' + W)");
     };
 
-    run_shell(config, hooks, [&](app::Shell& shell) {
+    run_shell(config, hooks, [&](desktop::Shell& shell) {
         ASSERT_TRUE(site.wait_report("ready:main"));
         ASSERT_TRUE(site.wait_report("ready:overlay"));
         EXPECT_TRUE(site.wait_report("hook:main"));

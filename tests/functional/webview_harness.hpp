@@ -37,8 +37,8 @@ inline void prepare_webview_environment() {
     (void)done;
 }
 
-inline app::WindowOptions page_window(std::string label, std::string url) {
-    app::WindowOptions options;
+inline desktop::WindowOptions page_window(std::string label, std::string url) {
+    desktop::WindowOptions options;
     options.label = std::move(label);
     options.url = std::move(url);
     options.title = "Pellora test " + options.label;
@@ -51,18 +51,18 @@ inline app::WindowOptions page_window(std::string label, std::string url) {
 inline platform::ShellConfig main_page_config(const PageServer& site, const std::string& page) {
     platform::ShellConfig config;
     config.windows = {page_window("main", site.origin() + "/" + page)};
-    config.allowed_origins = {site.origin()};
+    config.grants.origins = {site.origin()};
     return config;
 }
 
 // Runs the shell; `scenario` runs on its own thread once the start-up hook ran,
 // and the shell exits when it returns.
-inline void run_shell(const platform::ShellConfig& config, app::ShellHooks hooks,
-                      std::function<void(app::Shell&)> scenario) {
+inline void run_shell(const platform::ShellConfig& config, desktop::ShellHooks hooks,
+                      std::function<void(desktop::Shell&)> scenario) {
     prepare_webview_environment();
     std::thread driver;
     auto startup = hooks.on_startup;
-    hooks.on_startup = [&](app::Shell& shell) {
+    hooks.on_startup = [&](desktop::Shell& shell) {
         if (startup) startup(shell);
         driver = std::thread([&shell, &scenario] {
             scenario(shell);

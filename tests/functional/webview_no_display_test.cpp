@@ -12,13 +12,13 @@ TEST(WebviewNoDisplay, RunReturnsTheDisplayError) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     platform::ShellConfig config;
-    app::WindowOptions main;
+    desktop::WindowOptions main;
     main.label = "main";
     main.url = "http://127.0.0.1:9/";
     config.windows.push_back(main);
     bool started = false;
-    app::ShellHooks hooks;
-    hooks.on_startup = [&](app::Shell&) { started = true; };
+    desktop::ShellHooks hooks;
+    hooks.on_startup = [&](desktop::Shell&) { started = true; };
     const auto error = platform::run_webview_shell(config, hooks);
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->starts_with("cannot open display")) << *error;

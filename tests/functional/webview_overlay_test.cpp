@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flea_host/overlay.hpp"
 #include "functional/webview_harness.hpp"
 #include "support/page_server.hpp"
 
@@ -24,23 +25,10 @@ namespace {
 
 constexpr const char* overlay_title = "Pellora flea tooltip";
 
-app::WindowOptions overlay_options(const std::string& url) {
-    app::WindowOptions o;
-    o.label = "flea-overlay";
+// The product's own overlay window, on a test page instead of the overlay page.
+desktop::WindowOptions overlay_options(const std::string& url) {
+    desktop::WindowOptions o = flea::overlay_window_options("http://unused.invalid");
     o.url = url;
-    o.title = overlay_title;
-    o.width = 380;
-    o.height = 200;
-    o.position = Point{-10000, -10000};
-    o.visible = false;
-    o.decorations = false;
-    o.shadow = false;
-    o.transparent = true;
-    o.always_on_top = true;
-    o.skip_taskbar = true;
-    o.resizable = o.minimizable = o.maximizable = o.closable = false;
-    o.focused = false;
-    o.focusable = false;
     return o;
 }
 
@@ -134,14 +122,14 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
     PageServer site;
     site.write_page("plain.html", "<!doctype html><body style='background:transparent'>overlay");
     const auto config = main_page_config(site, "plain.html");
-    app::ShellHooks hooks;
-    hooks.on_startup = [&](app::Shell& shell) {
+    desktop::ShellHooks hooks;
+    hooks.on_startup = [&](desktop::Shell& shell) {
         ASSERT_FALSE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
         EXPECT_TRUE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
         ASSERT_FALSE(shell.set_click_through("flea-overlay", true));
     };
 
-    run_shell(config, hooks, [&](app::Shell& shell) {
+    run_shell(config, hooks, [&](desktop::Shell& shell) {
         X x;
         ASSERT_TRUE(x.d());
         // A window below, holding the input focus, that records clicks.
@@ -156,7 +144,7 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
 
         const auto on_loop = [&](auto f) { return shell.call_on_loop(f); };
         EXPECT_EQ(on_loop([&] { return shell.inner_size_physical("flea-overlay"); }),
-                  (app::Size{380, 200}));
+                  (desktop::Size{380, 200}));
         EXPECT_FALSE(on_loop([&] { return shell.move_physical("flea-overlay", {150, 150}); }));
         EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
         EXPECT_FALSE(on_loop([&] { return shell.set_always_on_top("flea-overlay", true); }));
@@ -212,10 +200,10 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] {
             return on_loop([&] { return shell.inner_size_physical("flea-overlay"); }) ==
-                   app::Size{300, 150};
+                   desktop::Size{300, 150};
         }));
         EXPECT_EQ(on_loop([&] { return shell.inner_size_physical("flea-overlay"); }),
-                  (app::Size{300, 150}));
+                  (desktop::Size{300, 150}));
         XWindowAttributes resized{};
         XGetWindowAttributes(x.d(), overlay, &resized);
         EXPECT_EQ(resized.width, 300);
@@ -225,10 +213,11 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         const auto overlay_size = [&] {
             XWindowAttributes now{};
             XGetWindowAttributes(x.d(), overlay, &now);
-            return now.map_state == IsViewable ? app::Size{now.width, now.height} : app::Size{};
+            return now.map_state == IsViewable ? desktop::Size{now.width, now.height}
+                                               : desktop::Size{};
         };
         // The page fits the window to its card while it is shown, smaller and larger.
-        for (const app::Size size : {app::Size{265, 109}, app::Size{410, 230}}) {
+        for (const desktop::Size size : {desktop::Size{265, 109}, desktop::Size{410, 230}}) {
             EXPECT_FALSE(
                 on_loop([&] { return shell.set_inner_size_logical("flea-overlay", size); }));
             EXPECT_TRUE(eventually([&] { return overlay_size() == size; }))
@@ -238,21 +227,23 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] { return x.map_state(overlay) == IsUnmapped; }));
         EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
-        EXPECT_TRUE(eventually([&] { return overlay_size() == app::Size{410, 230}; }));
+        EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{410, 230}; }));
         // A page asks for its size at once after the window is shown for a scan.
         EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
         EXPECT_FALSE(on_loop([&] {
             if (auto error = shell.show_without_focus("flea-overlay")) return error;
             return shell.set_inner_size_logical("flea-overlay", {293, 109});
         }));
-        EXPECT_TRUE(eventually([&] { return overlay_size() == app::Size{293, 109}; }));
+        EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{293, 109}; }));
         // Whatever its size, a person cannot resize it.
         XSizeHints size_hints{};
         long supplied = 0;
         ASSERT_TRUE(XGetWMNormalHints(x.d(), overlay, &size_hints, &supplied));
         EXPECT_EQ(size_hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
-        EXPECT_EQ((app::Size{size_hints.min_width, size_hints.min_height}), (app::Size{293, 109}));
-        EXPECT_EQ((app::Size{size_hints.max_width, size_hints.max_height}), (app::Size{293, 109}));
+        EXPECT_EQ((desktop::Size{size_hints.min_width, size_hints.min_height}),
+                  (desktop::Size{293, 109}));
+        EXPECT_EQ((desktop::Size{size_hints.max_width, size_hints.max_height}),
+                  (desktop::Size{293, 109}));
 
         EXPECT_EQ(on_loop([&] {
                       return shell.monitor_containing({10, 10});

@@ -102,7 +102,7 @@ void FakeShell::drain_loop() {
     call_on_loop([] {});
 }
 
-app::Status FakeShell::enter(const std::string& op, std::string_view label) {
+desktop::Status FakeShell::enter(const std::string& op, std::string_view label) {
     // Called with mutex_ held.
     operations_.push_back(op + " " + std::string(label));
     if (!on_loop_thread()) ++off_loop_;
@@ -116,7 +116,7 @@ FakeWindow* FakeShell::find(std::string_view label) {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
-app::Status FakeShell::create_window(const app::WindowOptions& options) {
+desktop::Status FakeShell::create_window(const desktop::WindowOptions& options) {
     std::lock_guard lock(mutex_);
     if (auto error = enter("create_window", options.label)) return error;
     if (find(options.label)) return std::string("a window with this label exists");
@@ -139,7 +139,7 @@ bool FakeShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
-app::Status FakeShell::destroy_window(std::string_view label) {
+desktop::Status FakeShell::destroy_window(std::string_view label) {
     std::lock_guard lock(mutex_);
     if (auto error = enter("destroy_window", label)) return error;
     const auto it = windows_.find(label);
@@ -149,12 +149,12 @@ app::Status FakeShell::destroy_window(std::string_view label) {
     return std::nullopt;
 }
 
-std::optional<app::Size> FakeShell::inner_size_physical(std::string_view label) {
+std::optional<desktop::Size> FakeShell::inner_size_physical(std::string_view label) {
     std::lock_guard lock(mutex_);
     if (enter("inner_size_physical", label)) return std::nullopt;
     const FakeWindow* w = find(label);
     if (!w) return std::nullopt;
-    return app::Size{w->logical_size.width * scale_, w->logical_size.height * scale_};
+    return desktop::Size{w->logical_size.width * scale_, w->logical_size.height * scale_};
 }
 
 #define PELLORA_FAKE_WINDOW_OP(op, label)            \
@@ -163,21 +163,21 @@ std::optional<app::Size> FakeShell::inner_size_physical(std::string_view label) 
     FakeWindow* w = find(label);                     \
     if (!w) return std::string("no such window");
 
-app::Status FakeShell::set_inner_size_logical(std::string_view label, app::Size size) {
+desktop::Status FakeShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
     PELLORA_FAKE_WINDOW_OP("set_inner_size_logical", label)
     w->logical_size = size;
     changed_.notify_all();
     return std::nullopt;
 }
 
-app::Status FakeShell::move_physical(std::string_view label, Point top_left) {
+desktop::Status FakeShell::move_physical(std::string_view label, Point top_left) {
     PELLORA_FAKE_WINDOW_OP("move_physical", label)
     w->position = top_left;
     changed_.notify_all();
     return std::nullopt;
 }
 
-app::Status FakeShell::show_without_focus(std::string_view label) {
+desktop::Status FakeShell::show_without_focus(std::string_view label) {
     PELLORA_FAKE_WINDOW_OP("show_without_focus", label)
     w->visible = true;
     ++w->show_count;
@@ -185,21 +185,21 @@ app::Status FakeShell::show_without_focus(std::string_view label) {
     return std::nullopt;
 }
 
-app::Status FakeShell::hide(std::string_view label) {
+desktop::Status FakeShell::hide(std::string_view label) {
     PELLORA_FAKE_WINDOW_OP("hide", label)
     w->visible = false;
     changed_.notify_all();
     return std::nullopt;
 }
 
-app::Status FakeShell::set_always_on_top(std::string_view label, bool on) {
+desktop::Status FakeShell::set_always_on_top(std::string_view label, bool on) {
     PELLORA_FAKE_WINDOW_OP("set_always_on_top", label)
     w->always_on_top = on;
     changed_.notify_all();
     return std::nullopt;
 }
 
-app::Status FakeShell::set_click_through(std::string_view label, bool on) {
+desktop::Status FakeShell::set_click_through(std::string_view label, bool on) {
     PELLORA_FAKE_WINDOW_OP("set_click_through", label)
     w->click_through = on;
     changed_.notify_all();
@@ -224,13 +224,13 @@ std::optional<Rect> FakeShell::primary_monitor() {
     return monitors_[*primary_];
 }
 
-app::Status FakeShell::evaluate_script(std::string_view label, std::string_view) {
+desktop::Status FakeShell::evaluate_script(std::string_view label, std::string_view) {
     std::lock_guard lock(mutex_);
     if (auto error = enter("evaluate_script", label)) return error;
-    return find(label) ? std::nullopt : app::Status("no such window");
+    return find(label) ? std::nullopt : desktop::Status("no such window");
 }
 
-app::Status FakeShell::emit_all(std::string_view event, const std::string& payload_json) {
+desktop::Status FakeShell::emit_all(std::string_view event, const std::string& payload_json) {
     std::lock_guard lock(mutex_);
     if (const auto it = failures_.find("emit_all"); it != failures_.end()) return it->second;
     events_.push_back({"*", std::string(event), payload_json});
@@ -238,8 +238,8 @@ app::Status FakeShell::emit_all(std::string_view event, const std::string& paylo
     return std::nullopt;
 }
 
-app::Status FakeShell::emit_to(std::string_view label, std::string_view event,
-                               const std::string& payload_json) {
+desktop::Status FakeShell::emit_to(std::string_view label, std::string_view event,
+                                   const std::string& payload_json) {
     std::lock_guard lock(mutex_);
     if (const auto it = failures_.find("emit_to"); it != failures_.end()) return it->second;
     events_.push_back({std::string(label), std::string(event), payload_json});

@@ -1,5 +1,5 @@
 #pragma once
-// An in-memory app::Shell for tests: windows with their attributes, monitors,
+// An in-memory desktop::Shell for tests: windows with their attributes, monitors,
 // emitted events per target, failure injection, and an optional loop thread.
 #include <chrono>
 #include <condition_variable>
@@ -17,11 +17,11 @@
 namespace pellora::test {
 
 struct FakeWindow {
-    app::WindowOptions options;  // as created
+    desktop::WindowOptions options;  // as created
     bool visible = false;
     bool always_on_top = false;
     bool click_through = false;
-    app::Size logical_size;
+    desktop::Size logical_size;
     Point position;  // physical
     int show_count = 0;
 };
@@ -33,7 +33,7 @@ struct EmittedEvent {
     bool operator==(const EmittedEvent&) const = default;
 };
 
-class FakeShell : public app::Shell {
+class FakeShell : public desktop::Shell {
   public:
     enum class Loop {
         inline_calls,  // every thread counts as the loop thread
@@ -64,30 +64,30 @@ class FakeShell : public app::Shell {
     // Waits until every task queued on the loop so far has run.
     void drain_loop();
 
-    // ---- app::Shell ----
-    app::Status create_window(const app::WindowOptions& options) override;
+    // ---- desktop::Shell ----
+    desktop::Status create_window(const desktop::WindowOptions& options) override;
     bool has_window(std::string_view label) override;
-    app::Status destroy_window(std::string_view label) override;
-    std::optional<app::Size> inner_size_physical(std::string_view label) override;
-    app::Status set_inner_size_logical(std::string_view label, app::Size size) override;
-    app::Status move_physical(std::string_view label, Point top_left) override;
-    app::Status show_without_focus(std::string_view label) override;
-    app::Status hide(std::string_view label) override;
-    app::Status set_always_on_top(std::string_view label, bool on) override;
-    app::Status set_click_through(std::string_view label, bool on) override;
+    desktop::Status destroy_window(std::string_view label) override;
+    std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
+    desktop::Status set_inner_size_logical(std::string_view label, desktop::Size size) override;
+    desktop::Status move_physical(std::string_view label, Point top_left) override;
+    desktop::Status show_without_focus(std::string_view label) override;
+    desktop::Status hide(std::string_view label) override;
+    desktop::Status set_always_on_top(std::string_view label, bool on) override;
+    desktop::Status set_click_through(std::string_view label, bool on) override;
     std::optional<Rect> monitor_containing(Point physical) override;
     std::optional<Rect> primary_monitor() override;
-    app::Status evaluate_script(std::string_view label, std::string_view script) override;
-    app::Status emit_all(std::string_view event, const std::string& payload_json) override;
-    app::Status emit_to(std::string_view label, std::string_view event,
-                        const std::string& payload_json) override;
+    desktop::Status evaluate_script(std::string_view label, std::string_view script) override;
+    desktop::Status emit_all(std::string_view event, const std::string& payload_json) override;
+    desktop::Status emit_to(std::string_view label, std::string_view event,
+                            const std::string& payload_json) override;
     void run_on_loop(std::function<void()> task) override;
     bool on_loop_thread() const override;
     void exit() override;
 
   private:
     // Records the call; returns the injected failure for `op`, if any.
-    app::Status enter(const std::string& op, std::string_view label);
+    desktop::Status enter(const std::string& op, std::string_view label);
     FakeWindow* find(std::string_view label);
     void loop_main();
 

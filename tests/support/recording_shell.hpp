@@ -8,7 +8,7 @@
 
 namespace pellora::test {
 
-class RecordingShell : public app::Shell {
+class RecordingShell : public desktop::Shell {
   public:
     struct Emitted {
         std::string target;  // empty: every page
@@ -16,29 +16,33 @@ class RecordingShell : public app::Shell {
         std::string payload;
     };
 
-    app::Status create_window(const app::WindowOptions&) override { return "no windows"; }
+    desktop::Status create_window(const desktop::WindowOptions&) override { return "no windows"; }
     bool has_window(std::string_view) override { return false; }
-    app::Status destroy_window(std::string_view) override { return std::nullopt; }
-    std::optional<app::Size> inner_size_physical(std::string_view) override { return std::nullopt; }
-    app::Status set_inner_size_logical(std::string_view, app::Size) override { return "none"; }
-    app::Status move_physical(std::string_view, Point) override { return "none"; }
-    app::Status show_without_focus(std::string_view) override { return "none"; }
-    app::Status hide(std::string_view) override { return "none"; }
-    app::Status set_always_on_top(std::string_view, bool) override { return "none"; }
-    app::Status set_click_through(std::string_view, bool) override { return "none"; }
+    desktop::Status destroy_window(std::string_view) override { return std::nullopt; }
+    std::optional<desktop::Size> inner_size_physical(std::string_view) override {
+        return std::nullopt;
+    }
+    desktop::Status set_inner_size_logical(std::string_view, desktop::Size) override {
+        return "none";
+    }
+    desktop::Status move_physical(std::string_view, Point) override { return "none"; }
+    desktop::Status show_without_focus(std::string_view) override { return "none"; }
+    desktop::Status hide(std::string_view) override { return "none"; }
+    desktop::Status set_always_on_top(std::string_view, bool) override { return "none"; }
+    desktop::Status set_click_through(std::string_view, bool) override { return "none"; }
     std::optional<Rect> monitor_containing(Point) override { return std::nullopt; }
     std::optional<Rect> primary_monitor() override { return std::nullopt; }
-    app::Status evaluate_script(std::string_view, std::string_view) override {
+    desktop::Status evaluate_script(std::string_view, std::string_view) override {
         return std::nullopt;
     }
 
-    app::Status emit_all(std::string_view event, const std::string& payload) override {
+    desktop::Status emit_all(std::string_view event, const std::string& payload) override {
         std::lock_guard lock(mutex_);
         emitted_.push_back({"", std::string(event), payload});
         return std::nullopt;
     }
-    app::Status emit_to(std::string_view label, std::string_view event,
-                        const std::string& payload) override {
+    desktop::Status emit_to(std::string_view label, std::string_view event,
+                            const std::string& payload) override {
         std::lock_guard lock(mutex_);
         emitted_.push_back({std::string(label), std::string(event), payload});
         return std::nullopt;

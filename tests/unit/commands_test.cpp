@@ -37,21 +37,21 @@ struct Recorder {
         };
         return c;
     }
-    CommandOutcome note(std::string what) {
+    desktop::CommandOutcome note(std::string what) {
         calls.push_back(std::move(what));
-        return CommandOutcome::ok();
+        return desktop::CommandOutcome::ok();
     }
 };
 
 class DispatchTest : public ::testing::Test {
   protected:
-    CommandOutcome call(std::string name, json args, std::string window = "main",
-                        std::string origin = dev) {
+    desktop::CommandOutcome call(std::string name, json args, std::string window = "main",
+                                 std::string origin = dev) {
         return dispatcher_.dispatch(
             {std::move(name), std::move(args), std::move(window), std::move(origin)});
     }
     Recorder recorder_;
-    CommandDispatcher dispatcher_{Grants{{service, dev}}, recorder_.commands()};
+    CommandDispatcher dispatcher_{desktop::Grants{{service, dev}}, recorder_.commands()};
 };
 
 TEST_F(DispatchTest, RunsEachCommandWithDecodedArguments) {

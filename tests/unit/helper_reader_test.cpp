@@ -12,6 +12,7 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
 #include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -109,7 +110,7 @@ TEST(RunHelperReader, RoutesLinesThenReportsOneDeadHelperAndReleasesInOrder) {
         handles->on_release = [&] {
             order.push_back("released with " + std::to_string(dead_count()) + " errors");
         };
-        run_helper_reader(shell, std::move(source), std::move(handles));
+        run_helper_reader(*test::make_flea_host(shell), std::move(source), std::move(handles));
 
         std::vector<test::EmittedEvent> expected = {
             {"*", "hotkey:chord", R"({"kind":"toggle","letter":"B","number":7})"}};
@@ -131,7 +132,7 @@ TEST(RunHelperReader, StopsQuietlyOnceTheShellHasEnded) {
     test::FakeShell shell(test::FakeShell::Loop::ended);
     FleaSettings settings;
     settings.enabled = true;
-    shell.manage(std::make_shared<FleaState>(settings, nullptr));
+    const auto host = test::make_flea_host(shell, {settings, nullptr, {}, {}});
     bool closed = false;
     auto source = std::make_unique<ScriptedSource>(
         std::deque<std::optional<std::string>>{
@@ -140,7 +141,7 @@ TEST(RunHelperReader, StopsQuietlyOnceTheShellHasEnded) {
             "\nfocus C\n"},
         [&] { closed = true; });
     ::testing::internal::CaptureStderr();
-    run_helper_reader(shell, std::move(source), nullptr);
+    run_helper_reader(*host, std::move(source), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(closed);
     EXPECT_EQ(shell.events(), std::vector<test::EmittedEvent>{});

@@ -4,6 +4,7 @@
 
 #include "flea_host/flea_events.hpp"
 #include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -40,13 +41,13 @@ class OverlayTest : public ::testing::Test {
     OverlayTest() : shell(FakeShell::Loop::own_thread) {}
     ~OverlayTest() override { EXPECT_EQ(shell.off_loop_operations(), 0); }
     FakeShell shell;
+    std::shared_ptr<FleaHost> host = test::make_flea_host(shell);
 };
 
 TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
-    shell.manage(std::make_shared<OverlayOrigin>(OverlayOrigin{"http://127.0.0.1:4321"}));
-    EXPECT_FALSE(ensure_overlay(shell));
-    EXPECT_FALSE(ensure_overlay(shell));
-    const auto w = shell.window(overlay_label);
+    EXPECT_FALSE(ensure_overlay(*host));
+    EXPECT_FALSE(ensure_overlay(*host));
+    const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->options.url, "http://127.0.0.1:4321/overlay/flea");
     EXPECT_TRUE(w->click_through);
@@ -57,10 +58,10 @@ TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
 
 TEST_F(OverlayTest, ClickThroughFailureIsReturnedButTheWindowStays) {
     shell.set_failure("set_click_through", "no input shape");
-    EXPECT_EQ(ensure_overlay(shell), app::Status("no input shape"));
+    EXPECT_EQ(ensure_overlay(*host), desktop::Status("no input shape"));
     shell.set_failure("set_click_through", std::nullopt);
-    EXPECT_FALSE(ensure_overlay(shell));  // found, not built again
-    EXPECT_TRUE(shell.window(overlay_label));
+    EXPECT_FALSE(ensure_overlay(*host));  // found, not built again
+    EXPECT_TRUE(shell.window(desktop::overlay_window_label));
 }
 
 TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
@@ -70,7 +71,8 @@ TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
         SCOPED_TRACE(step);
         FakeShell fresh(FakeShell::Loop::own_thread);
         fresh.set_failure(step, std::string("failed: ") + step);
-        const auto error = show_overlay_for_scan(fresh, {10, 10}, FleaSettings{});
+        const auto error =
+            show_overlay_for_scan(*test::make_flea_host(fresh), {10, 10}, FleaSettings{});
         ASSERT_TRUE(error);
         if (std::string(step) == "inner_size_physical") {
             EXPECT_EQ(*error, "cannot read the overlay's size");
@@ -107,8 +109,8 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
         SCOPED_TRACE(c.name);
         FakeShell hidpi(FakeShell::Loop::own_thread, 2);
         hidpi.set_monitors(c.monitors, c.primary);
-        ASSERT_FALSE(show_overlay_for_scan(hidpi, c.cursor, FleaSettings{}));
-        const auto w = hidpi.window(overlay_label);
+        ASSERT_FALSE(show_overlay_for_scan(*test::make_flea_host(hidpi), c.cursor, FleaSettings{}));
+        const auto w = hidpi.window(desktop::overlay_window_label);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->position, c.expected);
         EXPECT_TRUE(w->visible);
@@ -117,29 +119,29 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
 }
 
 TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
-    EXPECT_TRUE(flea_overlay_hide(shell).value.is_null());
+    EXPECT_TRUE(flea_overlay_hide(*host).value.is_null());
     shell.drain_loop();
     EXPECT_EQ(shell.events(),
               (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
 
-    ASSERT_FALSE(show_overlay_for_scan(shell, {10, 10}, FleaSettings{}));
-    ASSERT_TRUE(shell.window(overlay_label)->visible);
-    hide_overlay(shell);
+    ASSERT_FALSE(show_overlay_for_scan(*host, {10, 10}, FleaSettings{}));
+    ASSERT_TRUE(shell.window(desktop::overlay_window_label)->visible);
+    hide_overlay(*host);
     shell.drain_loop();
-    const auto w = shell.window(overlay_label);
+    const auto w = shell.window(desktop::overlay_window_label);
     EXPECT_FALSE(w->visible);
     EXPECT_TRUE(w->click_through);
     EXPECT_EQ(shell.events().size(), 2u);
 }
 
 TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
-    ASSERT_FALSE(show_overlay_for_scan(shell, {500, 500}, FleaSettings{}));
-    ASSERT_TRUE(flea_overlay_set_interactive(shell, true).success);
-    destroy_overlay(shell);
-    EXPECT_FALSE(shell.window(overlay_label));
-    destroy_overlay(shell);  // nothing to destroy: no failure
-    ASSERT_FALSE(ensure_overlay(shell));
-    const auto w = shell.window(overlay_label);
+    ASSERT_FALSE(show_overlay_for_scan(*host, {500, 500}, FleaSettings{}));
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, true).success);
+    destroy_overlay(*host);
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
+    destroy_overlay(*host);  // nothing to destroy: no failure
+    ASSERT_FALSE(ensure_overlay(*host));
+    const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->visible);
     EXPECT_TRUE(w->click_through);
@@ -149,55 +151,55 @@ TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
 TEST_F(OverlayTest, ResizeTable) {
     struct Case {
         std::uint32_t width, height;
-        app::Size expected;
+        desktop::Size expected;
     };
     const Case cases[] = {{50, 5000, {120, 1200}},
                           {300, 200, {300, 200}},
                           {0, 0, {120, 60}},
                           {1200, 60, {1200, 60}},
                           {4294967295u, 4294967295u, {1200, 1200}}};
-    ASSERT_FALSE(ensure_overlay(shell));
+    ASSERT_FALSE(ensure_overlay(*host));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const auto out = flea_overlay_resize(shell, "flea-overlay", c.width, c.height);
+        const auto out = flea_overlay_resize(*host, "flea-overlay", c.width, c.height);
         EXPECT_TRUE(out.success);
         EXPECT_TRUE(out.value.is_null());
-        EXPECT_EQ(shell.window(overlay_label)->logical_size, c.expected);
+        EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, c.expected);
     }
     // Resizing does not move the window.
-    EXPECT_EQ(shell.window(overlay_label)->position, (Point{-10000, -10000}));
+    EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{-10000, -10000}));
 }
 
 TEST_F(OverlayTest, ResizeByAnotherWindowOrWithoutOverlay) {
-    const auto absent = flea_overlay_resize(shell, "main", 300, 200);
+    const auto absent = flea_overlay_resize(*host, "main", 300, 200);
     EXPECT_TRUE(absent.success);
     EXPECT_TRUE(absent.value.is_null());
-    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_FALSE(ensure_overlay(shell));
-    const auto refused = flea_overlay_resize(shell, "main", 300, 200);
+    ASSERT_FALSE(ensure_overlay(*host));
+    const auto refused = flea_overlay_resize(*host, "main", 300, 200);
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.error, "only the overlay may resize itself");
-    EXPECT_EQ(shell.window(overlay_label)->logical_size, (app::Size{380, 200}));
+    EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, (desktop::Size{380, 200}));
 
     shell.set_failure("set_inner_size_logical", "window gone");
-    const auto failed = flea_overlay_resize(shell, "flea-overlay", 300, 200);
+    const auto failed = flea_overlay_resize(*host, "flea-overlay", 300, 200);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.error, "window gone");
 }
 
 TEST_F(OverlayTest, SetInteractive) {
-    EXPECT_TRUE(flea_overlay_set_interactive(shell, true).value.is_null());
-    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_TRUE(flea_overlay_set_interactive(*host, true).value.is_null());
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_FALSE(ensure_overlay(shell));
-    ASSERT_TRUE(flea_overlay_set_interactive(shell, true).success);
-    EXPECT_FALSE(shell.window(overlay_label)->click_through);
-    ASSERT_TRUE(flea_overlay_set_interactive(shell, false).success);
-    EXPECT_TRUE(shell.window(overlay_label)->click_through);
+    ASSERT_FALSE(ensure_overlay(*host));
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, true).success);
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label)->click_through);
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, false).success);
+    EXPECT_TRUE(shell.window(desktop::overlay_window_label)->click_through);
 
     shell.set_failure("set_click_through", "no input shape");
-    const auto failed = flea_overlay_set_interactive(shell, true);
+    const auto failed = flea_overlay_set_interactive(*host, true);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.error, "no input shape");
 }

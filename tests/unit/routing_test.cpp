@@ -10,6 +10,7 @@
 #include "flea_host/flea_state.hpp"
 #include "flea_host/overlay.hpp"
 #include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -37,18 +38,19 @@ class RoutingTest : public ::testing::Test {
     void with_settings(bool enabled) {
         FleaSettings s;
         s.enabled = enabled;
-        shell.manage(std::make_shared<FleaState>(s, nullptr));
+        host->state().set_settings(s);
     }
     void route(const std::string& line) {
-        route_helper_line(shell, line);
+        route_helper_line(*host, line);
         shell.drain_loop();
     }
     void make_visible_overlay() {
-        ASSERT_FALSE(ensure_overlay(shell));
-        ASSERT_FALSE(
-            shell.call_on_loop([this] { return shell.show_without_focus(overlay_label); }));
+        ASSERT_FALSE(ensure_overlay(*host));
+        ASSERT_FALSE(shell.call_on_loop(
+            [this] { return shell.show_without_focus(desktop::overlay_window_label); }));
     }
     FakeShell shell;
+    std::shared_ptr<FleaHost> host = test::make_flea_host(shell);
 };
 
 struct RouteCase {
@@ -120,8 +122,8 @@ TEST_F(RoutingTest, ActionTable) {
         shell.clear_events();
         route(c.line);
         EXPECT_EQ(shell.events(), c.events);
-        ASSERT_TRUE(shell.window(overlay_label));
-        EXPECT_EQ(shell.window(overlay_label)->visible, c.overlay_visible_after);
+        ASSERT_TRUE(shell.window(desktop::overlay_window_label));
+        EXPECT_EQ(shell.window(desktop::overlay_window_label)->visible, c.overlay_visible_after);
     }
     EXPECT_EQ(shell.off_loop_operations(), 0);
 }
@@ -129,7 +131,7 @@ TEST_F(RoutingTest, ActionTable) {
 TEST_F(RoutingTest, ScanShowsThePlacedOverlayThenEmitsToItOnly) {
     with_settings(true);
     route(scan_line);
-    const auto w = shell.window(overlay_label);
+    const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->visible);
     EXPECT_TRUE(w->always_on_top);
@@ -157,13 +159,13 @@ TEST_F(RoutingTest, ScanShowsThePlacedOverlayThenEmitsToItOnly) {
 TEST_F(RoutingTest, ScanWhileDisabledLeavesTheWindowAbsent) {
     with_settings(false);
     route(scan_line);
-    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
     EXPECT_TRUE(shell.events().empty());
 }
 
 TEST_F(RoutingTest, ScanWithoutRegisteredStateIsDropped) {
     route(scan_line);
-    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
     EXPECT_TRUE(shell.events().empty());
 }
 
@@ -176,7 +178,7 @@ TEST_F(RoutingTest, FailedPlacementSendsNoScan) {
     EXPECT_EQ(err, "flea: cannot show overlay: display gone\n");
     EXPECT_TRUE(shell.events().empty());
     // Steps already done stay done: the window moved but is still hidden.
-    const auto w = shell.window(overlay_label);
+    const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->visible);
     EXPECT_EQ(w->position, (Point{1036, 536}));
@@ -213,8 +215,8 @@ TEST_F(RoutingTest, FailedOtherEmitsAreQuiet) {
     route(scan_line);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // The placement itself still happened.
-    ASSERT_TRUE(shell.window(overlay_label));
-    EXPECT_TRUE(shell.window(overlay_label)->visible);
+    ASSERT_TRUE(shell.window(desktop::overlay_window_label));
+    EXPECT_TRUE(shell.window(desktop::overlay_window_label)->visible);
 }
 
 }  // namespace

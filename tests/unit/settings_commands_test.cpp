@@ -7,6 +7,7 @@
 #include "flea_host/flea_state.hpp"
 #include "flea_host/overlay.hpp"
 #include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -27,22 +28,22 @@ class RecordingPipe : public ByteSink {
 class SettingsCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell_.manage(std::make_shared<FleaState>(
-            FleaSettings{}, std::make_unique<HelperLink>(std::make_unique<RecordingPipe>(lines_))));
-        deps_.files.config_dir = [] { return std::optional<std::filesystem::path>("/cfg"); };
-        deps_.files.replace_file = [this](const std::filesystem::path& path,
+        test::FleaHostSetup setup;
+        setup.helper = std::make_unique<HelperLink>(std::make_unique<RecordingPipe>(lines_));
+        setup.files.config_dir = [this] { return config_dir_; };
+        setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> std::optional<std::string> {
             if (save_error_) return save_error_;
             files_[path.string()] = std::string(bytes);
             return std::nullopt;
         };
-        deps_.ensure_overlay = ensure_overlay;
-        deps_.destroy_overlay = destroy_overlay;
-        deps_.start_language_data = [this](app::Shell&) { ++language_runs_; };
+        setup.start_language_data = [this](std::shared_ptr<FleaHost>) { ++language_runs_; };
+        host = test::make_flea_host(shell_, std::move(setup));
     }
 
     test::FakeShell shell_;
-    SettingsCommandDeps deps_;
+    std::shared_ptr<FleaHost> host;
+    std::optional<std::filesystem::path> config_dir_ = "/cfg";
     std::vector<std::string> lines_;
     std::map<std::string, std::string> files_;
     std::optional<std::string> save_error_;
@@ -52,7 +53,7 @@ class SettingsCommandsTest : public ::testing::Test {
 TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages) {
     FleaSettings on;
     on.enabled = true;
-    const auto out = flea_set_settings(shell_, on, deps_);
+    const auto out = flea_set_settings(*host, on);
     ASSERT_TRUE(out.success) << out.error;
     EXPECT_TRUE(out.value.is_null());
     EXPECT_EQ(
@@ -69,26 +70,26 @@ TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     EXPECT_EQ(language_runs_, 1);
     EXPECT_EQ(shell_.events_named("flea:settings"),
               (std::vector<test::EmittedEvent>{{"*", "flea:settings", compact}}));
-    EXPECT_EQ(flea_get_settings(shell_).value.dump(), compact);
+    EXPECT_EQ(flea_get_settings(*host).value.dump(), compact);
 
     // Off destroys the window and starts no language data.
     FleaSettings off = on;
     off.enabled = false;
     off.offset_x = -40;
-    ASSERT_TRUE(flea_set_settings(shell_, off, deps_).success);
+    ASSERT_TRUE(flea_set_settings(*host, off).success);
     EXPECT_FALSE(shell_.window("flea-overlay"));
     EXPECT_EQ(language_runs_, 1);
-    EXPECT_EQ(shell_.state<FleaState>()->settings(), off);
+    EXPECT_EQ(host->state().settings(), off);
 }
 
 TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
     save_error_ = "Permission denied";
     FleaSettings on;
     on.enabled = true;
-    const auto out = flea_set_settings(shell_, on, deps_);
+    const auto out = flea_set_settings(*host, on);
     EXPECT_FALSE(out.success);
     EXPECT_EQ(out.error, "Permission denied");
-    EXPECT_EQ(shell_.state<FleaState>()->settings(), FleaSettings{});
+    EXPECT_EQ(host->state().settings(), FleaSettings{});
     EXPECT_TRUE(lines_.empty());
     EXPECT_TRUE(shell_.events().empty());
     EXPECT_FALSE(shell_.window("flea-overlay"));
@@ -96,8 +97,8 @@ TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
 }
 
 TEST_F(SettingsCommandsTest, NoConfigDirectory) {
-    deps_.files.config_dir = [] { return std::optional<std::filesystem::path>(); };
-    const auto out = flea_set_settings(shell_, FleaSettings{}, deps_);
+    config_dir_.reset();
+    const auto out = flea_set_settings(*host, FleaSettings{});
     EXPECT_FALSE(out.success);
     EXPECT_EQ(out.error, "no config directory");
     EXPECT_TRUE(lines_.empty());

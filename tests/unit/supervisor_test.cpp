@@ -9,6 +9,7 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
 #include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -92,7 +93,6 @@ class SupervisorTest : public ::testing::Test {
             p.handles = std::make_shared<int>(0);
             return p;
         };
-        deps.start_language_data = [this](app::Shell&) { ++language_runs; };
     }
     ~SupervisorTest() override {
         // The detached reader uses the shell: let it end before the shell goes.
@@ -109,11 +109,16 @@ class SupervisorTest : public ::testing::Test {
         return n;
     }
     void start(FleaSettings settings, std::vector<std::string> args = {"pellora"}) {
-        start_flea_host(shell, args, settings, deps);
+        flea::FleaHostParts parts{
+            shell, shell, {}, std::string(test::overlay_origin), [this](std::shared_ptr<FleaHost>) {
+                ++language_runs;
+            }};
+        host = start_flea_host(std::move(parts), args, settings, deps);
     }
 
     test::FakeShell shell;
     SupervisorDeps deps;
+    std::shared_ptr<FleaHost> host;
     std::shared_ptr<Received> received = std::make_shared<Received>();
     std::shared_ptr<HeldSource::Gate> gate = std::make_shared<HeldSource::Gate>();
     std::string helper_output;
@@ -143,19 +148,17 @@ TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
     start(FleaSettings{}, {"pellora", "--flea-debug"});
     EXPECT_EQ(spawned_exe, std::filesystem::path("/opt/pellora/pellora"));
     EXPECT_EQ(spawned_args, (std::vector<std::string>{"--hotkey-helper", "--flea-debug"}));
-    const auto state = shell.state<FleaState>();
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->has_helper());
+    EXPECT_TRUE(host->state().has_helper());
     EXPECT_EQ(received->text(),
               R"({"t":"config","enabled":false,"autoHover":false,"hoverDelayMs":180,)"
               R"("scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})"
               "\n");
-    const auto reply = flea_scan_now(shell);
+    const auto reply = flea_scan_now(*host);
     EXPECT_TRUE(reply.success);
     EXPECT_TRUE(reply.value.is_null());
     EXPECT_TRUE(received->text().ends_with("}\n{\"t\":\"scan\"}\n"));
     // Disabled: no overlay and no language data.
-    EXPECT_FALSE(shell.window(overlay_label));
+    EXPECT_FALSE(shell.window(desktop::overlay_window_label));
     EXPECT_EQ(language_runs, 0);
     EXPECT_TRUE(shell.events().empty());
 }
@@ -165,13 +168,13 @@ TEST_F(SupervisorTest, EnabledCreatesTheHiddenOverlayAndStartsLanguageData) {
     s.enabled = true;
     s.anchor = OverlayAnchor::top_right;
     start(s);
-    const auto w = shell.window(overlay_label);
+    const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->visible);
     EXPECT_TRUE(w->click_through);
     EXPECT_EQ(w->position, (Point{-10000, -10000}));
     EXPECT_EQ(language_runs, 1);
-    EXPECT_EQ(shell.state<FleaState>()->settings(), s);
+    EXPECT_EQ(host->state().settings(), s);
 }
 
 TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
@@ -182,14 +185,14 @@ TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
     s.enabled = true;
     start(s);
     ASSERT_TRUE(shell.wait_until([this] { return !shell.events_named(event_scan).empty(); }));
-    EXPECT_EQ(shell.window(overlay_label)->position, (Point{1036, 536}));
+    EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{1036, 536}));
 }
 
 TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) {
     start(FleaSettings{});
     gate->finish();
     ASSERT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
-    EXPECT_TRUE(flea_scan_now(shell).value.is_null());
+    EXPECT_TRUE(flea_scan_now(*host).value.is_null());
     EXPECT_EQ(shell.events().size(), 1u);
 }
 
@@ -205,12 +208,10 @@ TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
     start(s);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "hotkey: failed to spawn helper: Permission denied\n");
-    const auto state = shell.state<FleaState>();
-    ASSERT_TRUE(state);
-    EXPECT_FALSE(state->has_helper());
-    EXPECT_EQ(state->settings(), s);
-    EXPECT_TRUE(flea_scan_now(shell).value.is_null());
-    EXPECT_TRUE(shell.window(overlay_label));
+    EXPECT_FALSE(host->state().has_helper());
+    EXPECT_EQ(host->state().settings(), s);
+    EXPECT_TRUE(flea_scan_now(*host).value.is_null());
+    EXPECT_TRUE(shell.window(desktop::overlay_window_label));
     EXPECT_EQ(language_runs, 1);
     EXPECT_TRUE(shell.events().empty());
 }
@@ -231,8 +232,7 @@ TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "hotkey: cannot find current exe: No such file or directory\n");
     EXPECT_FALSE(spawn_called);
-    ASSERT_TRUE(shell.state<FleaState>());
-    EXPECT_FALSE(shell.state<FleaState>()->has_helper());
+    EXPECT_FALSE(host->state().has_helper());
     EXPECT_TRUE(shell.events().empty());
 }
 
@@ -245,7 +245,7 @@ TEST_F(SupervisorTest, NoReaderThreadMeansNoHelper) {
     start(FleaSettings{});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "hotkey: cannot start the helper reader: Resource temporarily unavailable\n");
-    EXPECT_FALSE(shell.state<FleaState>()->has_helper());
+    EXPECT_FALSE(host->state().has_helper());
     // Its input is closed, so a real helper ends by itself.
     EXPECT_TRUE(received->closed);
     EXPECT_TRUE(shell.events().empty());

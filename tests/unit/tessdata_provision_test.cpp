@@ -9,6 +9,7 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
 #include "support/files.hpp"
+#include "support/flea_host_fixture.hpp"
 #include "support/recording_shell.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -241,11 +242,12 @@ class SinkToString : public ByteSink {
 TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
     test::RecordingShell shell;
     auto written = std::make_shared<std::string>();
-    shell.manage(std::make_shared<FleaState>(
-        FleaSettings{}, std::make_unique<HelperLink>(std::make_unique<SinkToString>(written))));
+    test::FleaHostSetup setup;
+    setup.helper = std::make_unique<HelperLink>(std::make_unique<SinkToString>(written));
+    const auto host = test::make_flea_host(shell, std::move(setup));
     std::ostringstream err;
 
-    report_language_data(shell,
+    report_language_data(*host,
                          {fs::path("/data/tess\xff"
                                    "data"),
                           {},
@@ -261,8 +263,9 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
 
 TEST(ReportLanguageData, SuccessWithoutAHelperSendsNothing) {
     test::RecordingShell shell;
+    const auto host = test::make_flea_host(shell);
     std::ostringstream err;
-    report_language_data(shell, {fs::path("/data"), {}, false}, err);
+    report_language_data(*host, {fs::path("/data"), {}, false}, err);
     EXPECT_TRUE(err.str().empty());
     EXPECT_TRUE(shell.emitted().empty());
 }
@@ -276,8 +279,9 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
     for (const bool no_config : {false, true}) {
         SCOPED_TRACE(no_config);
         test::RecordingShell shell;
+        const auto host = test::make_flea_host(shell);
         std::ostringstream err;
-        report_language_data(shell, {std::nullopt, "GET x -> HTTP 404 Not Found", no_config}, err);
+        report_language_data(*host, {std::nullopt, "GET x -> HTTP 404 Not Found", no_config}, err);
         EXPECT_EQ(err.str(), no_config ? ""
                                        : "flea: could not fetch language data: GET x -> HTTP 404 "
                                          "Not Found\n");

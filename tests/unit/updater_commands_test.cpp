@@ -36,6 +36,7 @@ struct Fixture {
     std::vector<std::string> urls;
     std::vector<std::string> installed;
     test::RecordingShell shell;
+    UpdaterPageState page;
 
     void publish(const std::string& version, const std::string& package, const std::string& signs) {
         bodies[endpoint] =
@@ -45,29 +46,31 @@ struct Fixture {
         bodies[package_url] = package;
     }
 
-    CommandOutcome run(std::string_view name) {
-        return run_updater_command(shell, name, nlohmann::json::object(), [this](Shell&) {
-            UpdaterParts parts;
-            parts.http = std::make_unique<FakeHttp>(bodies, urls);
-            parts.endpoint = endpoint;
-            parts.current_version = "0.5.1";
-            parts.platform_key = "linux-x86_64";
-            parts.base64_decode = [](std::string_view text) {
-                return std::optional<std::string>(text);
-            };
-            parts.verify = [](std::string_view sig,
-                              std::span<const std::uint8_t> data) -> std::optional<std::string> {
-                if (sig != std::string(data.begin(), data.end()))
-                    return std::string("bad signature");
-                return std::nullopt;
-            };
-            parts.install = [this](const std::string& package) -> std::optional<std::string> {
-                installed.push_back(package);
-                return std::nullopt;
-            };
-            parts.restart = [] {};
-            return ManifestUpdater::create(std::move(parts));
-        });
+    desktop::CommandOutcome run(std::string_view name) {
+        return run_updater_command(
+            shell, page, name, nlohmann::json::object(), [this](desktop::Shell&) {
+                UpdaterParts parts;
+                parts.http = std::make_unique<FakeHttp>(bodies, urls);
+                parts.endpoint = endpoint;
+                parts.current_version = "0.5.1";
+                parts.platform_key = "linux-x86_64";
+                parts.base64_decode = [](std::string_view text) {
+                    return std::optional<std::string>(text);
+                };
+                parts.verify =
+                    [](std::string_view sig,
+                       std::span<const std::uint8_t> data) -> std::optional<std::string> {
+                    if (sig != std::string(data.begin(), data.end()))
+                        return std::string("bad signature");
+                    return std::nullopt;
+                };
+                parts.install = [this](const std::string& package) -> std::optional<std::string> {
+                    installed.push_back(package);
+                    return std::nullopt;
+                };
+                parts.restart = [] {};
+                return ManifestUpdater::create(std::move(parts));
+            });
     }
 };
 

@@ -140,7 +140,11 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     flea::FleaSettings settings;
     settings.enabled = true;
     const std::vector<std::string> args = {"pellora", "--flea-debug"};
-    shell.run_on_loop([&] { flea::start_flea_host(shell, args, settings, deps); });
+    std::shared_ptr<flea::FleaHost> host;
+    shell.run_on_loop([&] {
+        flea::FleaHostParts parts{shell, shell, {}, "http://127.0.0.1:4321", {}};
+        host = flea::start_flea_host(std::move(parts), args, settings, deps);
+    });
     shell.drain_loop();
 
     ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
@@ -149,7 +153,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
         R"("anchor":"cursor","offsetX":18,"offsetY":18})"
         "\n";
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line; }));
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(shell); }).value.is_null());
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value.is_null());
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line + "{\"t\":\"scan\"}\n"; }));
 
     ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("hotkey:chord").empty(); }));
@@ -175,7 +179,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     EXPECT_EQ(errors[0].payload,
               R"({"kind":"helperDead","message":"The hotkey helper stopped. Restart Pellora )"
               R"(to bring it back."})");
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(shell); }).value.is_null());
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value.is_null());
     EXPECT_TRUE(wait_for([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
     EXPECT_EQ(shell.off_loop_operations(), 0);
     ::unsetenv("PELLORA_SCRIPTED_RECORD");

@@ -14,7 +14,7 @@ int floor_div(int value, int divisor) {
 
 }  // namespace
 
-app::Size WebviewWindow::inner_size_physical() const {
+desktop::Size WebviewWindow::inner_size_physical() const {
     // For a window never shown yet GTK answers the size it will ask for.
     int width = 0;
     int height = 0;
@@ -27,7 +27,7 @@ app::Size WebviewWindow::inner_size_physical() const {
 // web view is the page's own layout size: a page filling its window would pin
 // it. So a fixed window stays resizable to GTK and is held by equal minimum and
 // maximum sizes, which is also what tells the window manager it is fixed.
-void WebviewWindow::hold_fixed_size(app::Size size) {
+void WebviewWindow::hold_fixed_size(desktop::Size size) {
     gtk_widget_set_size_request(GTK_WIDGET(view()), size.width, size.height);
     GdkGeometry geometry{};
     geometry.min_width = geometry.max_width = size.width;
@@ -37,7 +37,7 @@ void WebviewWindow::hold_fixed_size(app::Size size) {
         static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
-app::Status WebviewWindow::set_inner_size_logical(app::Size size) {
+desktop::Status WebviewWindow::set_inner_size_logical(desktop::Size size) {
     if (size.width <= 0 || size.height <= 0) return "window size must be positive";
     if (!options_.resizable) hold_fixed_size(size);
     // The default size counts for a window shown again after hiding.
@@ -46,13 +46,13 @@ app::Status WebviewWindow::set_inner_size_logical(app::Size size) {
     return std::nullopt;
 }
 
-app::Status WebviewWindow::move_physical(Point top_left) {
+desktop::Status WebviewWindow::move_physical(Point top_left) {
     const int scale = gtk_widget_get_scale_factor(window_.get());
     gtk_window_move(window(), floor_div(top_left.x, scale), floor_div(top_left.y, scale));
     return std::nullopt;
 }
 
-app::Status WebviewWindow::show_without_focus() {
+desktop::Status WebviewWindow::show_without_focus() {
     // Read when the window is mapped, which gtk_widget_show does at once.
     gtk_window_set_focus_on_map(window(), FALSE);
     gtk_widget_show(window_.get());
@@ -70,7 +70,7 @@ void WebviewWindow::set_keep_above(bool on) {
     if (on && gdk && gtk_widget_get_visible(window_.get())) gdk_window_raise(gdk);
 }
 
-app::Status WebviewWindow::set_click_through(bool on) {
+desktop::Status WebviewWindow::set_click_through(bool on) {
     click_through_ = on;
     gtk_widget_realize(window_.get());
     if (!gtk_widget_get_window(window_.get())) return "the window has no native window";

@@ -14,8 +14,8 @@ std::string no_window(std::string_view label) {
 
 }  // namespace
 
-GtkShell::GtkShell(const ShellConfig& config, const app::ShellHooks& hooks)
-    : config_(config), hooks_(hooks), grants_{config.allowed_windows, config.allowed_origins} {
+GtkShell::GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks)
+    : config_(config), hooks_(hooks), grants_(config.grants) {
     window_events_.on_page_committed = [this](const std::string& label) {
         // The page that listened is gone; its successor registers afresh.
         listeners_.clear(label);
@@ -34,7 +34,7 @@ GtkShell::~GtkShell() {
     windows_.clear();
 }
 
-app::Status GtkShell::run() {
+desktop::Status GtkShell::run() {
     for (const auto& options : config_.windows) {
         if (auto error = create_window(options))
             return std::string("cannot create window \"") + options.label + "\": " + *error;
@@ -47,7 +47,6 @@ app::Status GtkShell::run() {
     if (!exit_requested_ && !ended_early) g_main_loop_run(loop_.get());
     queue_->close();
     windows_.clear();
-    drop_states();
     // Let the toolkit take the windows off the screen before returning.
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
@@ -59,13 +58,13 @@ WebviewWindow* GtkShell::find(std::string_view label) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-app::Status GtkShell::create_window(const app::WindowOptions& options) {
+desktop::Status GtkShell::create_window(const desktop::WindowOptions& options) {
     if (options.label.empty()) return std::string("a window needs a label");
     if (options.url.empty()) return std::string("a window needs a page address");
     if (windows_.contains(options.label))
         return std::string("a window labelled \"") + options.label + "\" exists already";
     windows_.emplace(options.label,
-                     std::make_unique<WebviewWindow>(options, config_.allowed_origins,
+                     std::make_unique<WebviewWindow>(options, config_.grants.origins,
                                                      config_.icon_rgba_32x32, window_events_));
     return std::nullopt;
 }
@@ -74,7 +73,7 @@ bool GtkShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
-app::Status GtkShell::destroy_window(std::string_view label) {
+desktop::Status GtkShell::destroy_window(std::string_view label) {
     const auto it = windows_.find(label);
     if (it == windows_.end()) return no_window(label);
     const std::string name = it->first;
@@ -83,41 +82,41 @@ app::Status GtkShell::destroy_window(std::string_view label) {
     return std::nullopt;
 }
 
-std::optional<app::Size> GtkShell::inner_size_physical(std::string_view label) {
+std::optional<desktop::Size> GtkShell::inner_size_physical(std::string_view label) {
     if (auto* w = find(label)) return w->inner_size_physical();
     return std::nullopt;
 }
 
-app::Status GtkShell::set_inner_size_logical(std::string_view label, app::Size size) {
+desktop::Status GtkShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
     if (auto* w = find(label)) return w->set_inner_size_logical(size);
     return no_window(label);
 }
 
-app::Status GtkShell::move_physical(std::string_view label, Point top_left) {
+desktop::Status GtkShell::move_physical(std::string_view label, Point top_left) {
     if (auto* w = find(label)) return w->move_physical(top_left);
     return no_window(label);
 }
 
-app::Status GtkShell::show_without_focus(std::string_view label) {
+desktop::Status GtkShell::show_without_focus(std::string_view label) {
     if (auto* w = find(label)) return w->show_without_focus();
     return no_window(label);
 }
 
-app::Status GtkShell::hide(std::string_view label) {
+desktop::Status GtkShell::hide(std::string_view label) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->hide();
     return std::nullopt;
 }
 
-app::Status GtkShell::set_always_on_top(std::string_view label, bool on) {
+desktop::Status GtkShell::set_always_on_top(std::string_view label, bool on) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->set_keep_above(on);
     return std::nullopt;
 }
 
-app::Status GtkShell::set_click_through(std::string_view label, bool on) {
+desktop::Status GtkShell::set_click_through(std::string_view label, bool on) {
     if (auto* w = find(label)) return w->set_click_through(on);
     return no_window(label);
 }
@@ -130,27 +129,27 @@ std::optional<Rect> GtkShell::primary_monitor() {
     return gtk::primary_monitor();
 }
 
-app::Status GtkShell::evaluate_script(std::string_view label, std::string_view script) {
+desktop::Status GtkShell::evaluate_script(std::string_view label, std::string_view script) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->evaluate(script, false);
     return std::nullopt;
 }
 
-app::Status GtkShell::emit_all(std::string_view event, const std::string& payload_json) {
+desktop::Status GtkShell::emit_all(std::string_view event, const std::string& payload_json) {
     return emit(std::nullopt, event, payload_json);
 }
 
-app::Status GtkShell::emit_to(std::string_view label, std::string_view event,
-                              const std::string& payload_json) {
+desktop::Status GtkShell::emit_to(std::string_view label, std::string_view event,
+                                  const std::string& payload_json) {
     return emit(std::string(label), event, payload_json);
 }
 
-app::Status GtkShell::emit(std::optional<std::string> label, std::string_view event,
-                           const std::string& payload_json) {
-    if (!bridge::valid_event_name(event))
+desktop::Status GtkShell::emit(std::optional<std::string> label, std::string_view event,
+                               const std::string& payload_json) {
+    if (!desktop::bridge::valid_event_name(event))
         return std::string("invalid event name \"") + std::string(event) + "\"";
-    auto script = bridge::delivery_script(event, payload_json);
+    auto script = desktop::bridge::delivery_script(event, payload_json);
     if (!script) return std::string("the payload of ") + std::string(event) + " is not JSON";
     auto task = [this, label = std::move(label), event = std::string(event),
                  script = std::move(*script)] { deliver(label, event, script); };
@@ -171,25 +170,26 @@ void GtkShell::deliver(const std::optional<std::string>& label, const std::strin
 }
 
 std::string GtkShell::on_invoke(const std::string& label, std::string_view posted) {
-    using app::CommandOutcome;
-    auto decoded = bridge::decode_posted_call(posted);
+    using desktop::CommandOutcome;
+    auto decoded = desktop::bridge::decode_posted_call(posted);
     if (const auto* error = std::get_if<std::string>(&decoded))
-        return bridge::reply_text(CommandOutcome::fail(*error));
-    auto& posted_call = std::get<bridge::PostedCall>(decoded);
+        return desktop::bridge::reply_text(CommandOutcome::fail(*error));
+    auto& posted_call = std::get<desktop::bridge::PostedCall>(decoded);
     // Checked before anything runs, shell commands included.
-    if (auto refused = bridge::refusal(grants_, label, posted_call.origin))
-        return bridge::reply_text(CommandOutcome::fail(*refused));
-    const app::CommandCall call{std::move(posted_call.command), std::move(posted_call.args), label,
-                                std::move(posted_call.origin)};
-    const bridge::AppInfo info{config_.app_name, config_.app_version};
-    if (auto outcome = bridge::run_platform_command(call, listeners_, info))
-        return bridge::reply_text(*outcome);
+    if (auto refused = desktop::bridge::refusal(grants_, label, posted_call.origin))
+        return desktop::bridge::reply_text(CommandOutcome::fail(*refused));
+    const desktop::CommandCall call{std::move(posted_call.command), std::move(posted_call.args),
+                                    label, std::move(posted_call.origin)};
+    const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
+    if (auto outcome = desktop::bridge::run_platform_command(call, listeners_, info))
+        return desktop::bridge::reply_text(*outcome);
     if (!hooks_.dispatch)
-        return bridge::reply_text(CommandOutcome::fail("command " + call.name + " not found"));
+        return desktop::bridge::reply_text(
+            CommandOutcome::fail("command " + call.name + " not found"));
     try {
-        return bridge::reply_text(hooks_.dispatch(*this, call));
+        return desktop::bridge::reply_text(hooks_.dispatch(*this, call));
     } catch (const std::exception& e) {
-        return bridge::reply_text(CommandOutcome::fail(e.what()));
+        return desktop::bridge::reply_text(CommandOutcome::fail(e.what()));
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// app::Shell on GTK 3 + WebKitGTK: windows by label, the bridge's checks,
+// desktop::Shell on GTK 3 + WebKitGTK: windows by label, the bridge's checks,
 // events to listening pages, and the hand-over to the event-loop thread.
 #include <atomic>
 #include <map>
@@ -24,42 +24,42 @@ struct MainLoopUnref {
     }
 };
 
-class GtkShell final : public app::Shell {
+class GtkShell final : public desktop::Shell {
   public:
     // Construct and use on the thread that runs the loop.
-    GtkShell(const ShellConfig& config, const app::ShellHooks& hooks);
+    GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks);
     ~GtkShell() override;
     GtkShell(const GtkShell&) = delete;
     GtkShell& operator=(const GtkShell&) = delete;
 
     // Creates the configured windows, runs the start-up hook and then the loop.
-    app::Status run();
+    desktop::Status run();
 
-    app::Status create_window(const app::WindowOptions& options) override;
+    desktop::Status create_window(const desktop::WindowOptions& options) override;
     bool has_window(std::string_view label) override;
-    app::Status destroy_window(std::string_view label) override;
-    std::optional<app::Size> inner_size_physical(std::string_view label) override;
-    app::Status set_inner_size_logical(std::string_view label, app::Size size) override;
-    app::Status move_physical(std::string_view label, Point top_left) override;
-    app::Status show_without_focus(std::string_view label) override;
-    app::Status hide(std::string_view label) override;
-    app::Status set_always_on_top(std::string_view label, bool on) override;
-    app::Status set_click_through(std::string_view label, bool on) override;
+    desktop::Status destroy_window(std::string_view label) override;
+    std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
+    desktop::Status set_inner_size_logical(std::string_view label, desktop::Size size) override;
+    desktop::Status move_physical(std::string_view label, Point top_left) override;
+    desktop::Status show_without_focus(std::string_view label) override;
+    desktop::Status hide(std::string_view label) override;
+    desktop::Status set_always_on_top(std::string_view label, bool on) override;
+    desktop::Status set_click_through(std::string_view label, bool on) override;
     std::optional<Rect> monitor_containing(Point physical) override;
     std::optional<Rect> primary_monitor() override;
-    app::Status evaluate_script(std::string_view label, std::string_view script) override;
+    desktop::Status evaluate_script(std::string_view label, std::string_view script) override;
 
-    app::Status emit_all(std::string_view event, const std::string& payload_json) override;
-    app::Status emit_to(std::string_view label, std::string_view event,
-                        const std::string& payload_json) override;
+    desktop::Status emit_all(std::string_view event, const std::string& payload_json) override;
+    desktop::Status emit_to(std::string_view label, std::string_view event,
+                            const std::string& payload_json) override;
     void run_on_loop(std::function<void()> task) override;
     bool on_loop_thread() const override;
     void exit() override;
 
   private:
     WebviewWindow* find(std::string_view label);
-    app::Status emit(std::optional<std::string> label, std::string_view event,
-                     const std::string& payload_json);
+    desktop::Status emit(std::optional<std::string> label, std::string_view event,
+                         const std::string& payload_json);
     void deliver(const std::optional<std::string>& label, const std::string& event,
                  const std::string& script);
     std::string on_invoke(const std::string& label, std::string_view posted);
@@ -67,9 +67,9 @@ class GtkShell final : public app::Shell {
     void quit();
 
     const ShellConfig& config_;
-    const app::ShellHooks& hooks_;
-    bridge::Grants grants_;
-    bridge::EventListeners listeners_;
+    const desktop::ShellHooks& hooks_;
+    desktop::Grants grants_;
+    desktop::bridge::EventListeners listeners_;
     WindowEvents window_events_;
     std::map<std::string, std::unique_ptr<WebviewWindow>, std::less<>> windows_;
     std::set<std::string, std::less<>> configured_;

@@ -9,7 +9,7 @@
 namespace pellora::platform {
 
 std::optional<std::string> run_webview_shell(const ShellConfig& config,
-                                             const app::ShellHooks& hooks) {
+                                             const desktop::ShellHooks& hooks) {
     // The overlay's click-through and stacking are X11 features.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {

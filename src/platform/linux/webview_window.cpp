@@ -57,7 +57,7 @@ std::string origin_of(const char* uri) {
     return text ? std::string(text.get()) : std::string("null");
 }
 
-WebviewWindow::WebviewWindow(const app::WindowOptions& options,
+WebviewWindow::WebviewWindow(const desktop::WindowOptions& options,
                              const std::vector<std::string>& origins,
                              std::span<const std::uint8_t> icon_rgba_32x32,
                              const WindowEvents& events)

@@ -33,7 +33,7 @@ class WebviewWindow {
   public:
     // Builds the window hidden and starts loading its page; `origins` are the
     // origins its main frame may navigate to besides the page's own.
-    WebviewWindow(const app::WindowOptions& options, const std::vector<std::string>& origins,
+    WebviewWindow(const desktop::WindowOptions& options, const std::vector<std::string>& origins,
                   std::span<const std::uint8_t> icon_rgba_32x32, const WindowEvents& events);
     ~WebviewWindow();
     WebviewWindow(const WebviewWindow&) = delete;
@@ -43,13 +43,13 @@ class WebviewWindow {
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
     WebKitWebView* view() const { return view_.get(); }
 
-    app::Size inner_size_physical() const;
-    app::Status set_inner_size_logical(app::Size size);
-    app::Status move_physical(Point top_left);
-    app::Status show_without_focus();
+    desktop::Size inner_size_physical() const;
+    desktop::Status set_inner_size_logical(desktop::Size size);
+    desktop::Status move_physical(Point top_left);
+    desktop::Status show_without_focus();
     void hide();
     void set_keep_above(bool on);
-    app::Status set_click_through(bool on);
+    desktop::Status set_click_through(bool on);
     // In the page's world, or in the shell's own script world.
     void evaluate(std::string_view script, bool in_shell_world);
 
@@ -64,9 +64,9 @@ class WebviewWindow {
     static void on_realize(GtkWidget*, gpointer self);
     bool may_navigate(const char* uri) const;
     void apply_input_shape();
-    void hold_fixed_size(app::Size size);
+    void hold_fixed_size(desktop::Size size);
 
-    app::WindowOptions options_;
+    desktop::WindowOptions options_;
     std::vector<std::string> origins_;
     WindowEvents events_;
     GObjectPtr<WebKitUserContentManager> content_;

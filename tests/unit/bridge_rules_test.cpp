@@ -7,7 +7,7 @@
 
 #include "desktop/bridge_rules.hpp"
 
-namespace pellora::platform::bridge {
+namespace pellora::desktop::bridge {
 namespace {
 
 using nlohmann::json;
@@ -50,7 +50,7 @@ TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
 }
 
 TEST(BridgeRules, RefusesWindowsAndOriginsOutsideTheGrants) {
-    const Grants grants{{"main", "flea-overlay"}, {"http://localhost:3000", "https://pellora.app"}};
+    const Grants grants{{"http://localhost:3000", "https://pellora.app"}};
     struct Case {
         const char* window;
         const char* origin;
@@ -128,12 +128,12 @@ TEST(BridgeRules, DeliveryScriptCarriesThePayloadAsOneAsciiLiteral) {
 }
 
 TEST(BridgeRules, ReplyTextSurvivesErrorsThatAreNotUtf8) {
-    EXPECT_EQ(json::parse(reply_text(app::CommandOutcome::ok({{"a", 1}}))),
+    EXPECT_EQ(json::parse(reply_text(desktop::CommandOutcome::ok({{"a", 1}}))),
               (json{{"ok", true}, {"value", {{"a", 1}}}}));
-    const auto failed = json::parse(reply_text(app::CommandOutcome::fail("bad \xff byte")));
+    const auto failed = json::parse(reply_text(desktop::CommandOutcome::fail("bad \xff byte")));
     EXPECT_EQ(failed["ok"], false);
     EXPECT_TRUE(failed["error"].get<std::string>().starts_with("bad "));
 }
 
 }  // namespace
-}  // namespace pellora::platform::bridge
+}  // namespace pellora::desktop::bridge
