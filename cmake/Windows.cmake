@@ -1,12 +1,32 @@
-# Cross build with mingw-w64: the pure core, the Win32 platform code and the entry.
-file(GLOB PELLORA_WIN_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/src/platform/*.cpp"
-    "${PROJECT_SOURCE_DIR}/src/platform/windows/*.cpp")
-add_library(pellora_platform STATIC ${PELLORA_WIN_SOURCES})
-target_link_libraries(pellora_platform PUBLIC pellora_core)
-target_compile_definitions(pellora_platform PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+# Cross build with mingw-w64. Tesseract, Leptonica and libsodium are static
+# libraries built once from Debian's sources by scripts/windows-deps; its prefix
+# comes in as PELLORA_WINDOWS_DEPS.
+set(PELLORA_WINDOWS_DEPS "" CACHE PATH "Prefix of the static Windows libraries (scripts/windows-deps)")
+if(NOT EXISTS "${PELLORA_WINDOWS_DEPS}/lib/libtesseract53.a")
+    message(FATAL_ERROR "PELLORA_WINDOWS_DEPS must name the prefix that scripts/windows-deps prints")
+endif()
+set(deps "${PELLORA_WINDOWS_DEPS}")
+add_library(pellora_windows_engines INTERFACE)
+target_include_directories(pellora_windows_engines SYSTEM INTERFACE "${deps}/include"
+                           "${deps}/include/leptonica")
+target_compile_definitions(pellora_windows_engines INTERFACE SODIUM_STATIC)
+target_link_libraries(pellora_windows_engines INTERFACE "${deps}/lib/libtesseract53.a"
+                      "${deps}/lib/libleptonica-1.82.0.a" "${deps}/lib/libsodium.a" ws2_32)
+target_link_libraries(pellora_ext PUBLIC pellora_windows_engines)
 
-add_executable(pellora WIN32 src/main.cpp)
-target_link_libraries(pellora PRIVATE pellora_platform -static)
-target_link_libraries(pellora_platform PUBLIC psapi user32 gdi32 shell32 ole32)
-set_target_properties(pellora PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+# The Windows backend: the only code that names Win32. Its own headers are its business.
+file(GLOB PELLORA_WINDOWS_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/windows/*.cpp")
+add_library(pellora_platform_windows STATIC ${PELLORA_WINDOWS_SOURCES})
+set(PELLORA_WINDOWS_VIEW "${PROJECT_BINARY_DIR}/rooms/platform_windows")
+file(REMOVE_RECURSE "${PELLORA_WINDOWS_VIEW}")
+file(MAKE_DIRECTORY "${PELLORA_WINDOWS_VIEW}/platform")
+file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/platform/windows"
+     "${PELLORA_WINDOWS_VIEW}/platform/windows" SYMBOLIC)
+add_library(pellora_platform_windows_parts INTERFACE)
+target_include_directories(pellora_platform_windows_parts INTERFACE "${PELLORA_WINDOWS_VIEW}")
+target_compile_definitions(pellora_platform_windows_parts INTERFACE UNICODE _UNICODE
+                           WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(pellora_platform_windows PUBLIC pellora_platform
+                      PRIVATE pellora_platform_windows_parts)
+target_link_libraries(pellora_platform_windows PUBLIC psapi user32 gdi32 shell32 ole32 winhttp)
+add_library(pellora_platform_backend ALIAS pellora_platform_windows)

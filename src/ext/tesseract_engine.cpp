@@ -1,8 +1,10 @@
 #include "ext/tesseract_engine.hpp"
 
 #include <leptonica/allheaders.h>
-#include <omp.h>
 #include <tesseract/baseapi.h>
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -52,11 +54,14 @@ class TesseractEngine final : public flea::OcrEngine {
   private:
     // Set on the thread that runs the engine. Tesseract asks for a thread count in
     // its parallel regions, which overrides omp_set_num_threads; no active levels
-    // make every region run on the calling thread alone.
+    // make every region run on the calling thread alone. A build without OpenMP
+    // (the Windows one) runs single-threaded anyway.
     void limit_threads() const {
         if (threads_ != OcrThreads::one) return;
+#if defined(_OPENMP)
         omp_set_num_threads(1);
         omp_set_max_active_levels(0);
+#endif
     }
 
     OcrThreads threads_;

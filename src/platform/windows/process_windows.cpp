@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/helper_devices.hpp"
 #include "platform/process.hpp"
 #include "platform/windows/win32_util.hpp"
 
@@ -31,21 +32,6 @@ std::vector<std::string> command_line(int argc, char** argv) {
             windows::to_utf8(wide.get()[i], windows::InvalidUtf16::reject).value_or(std::string()));
     }
     return args;
-}
-
-std::optional<std::string> run_shell(const std::vector<std::string>&) {
-    return std::string("the WebView2 shell is not part of this build");
-}
-
-helper::HelperEnvironment make_helper_environment() {
-    helper::HelperEnvironment env;
-    env.hooks = make_input_hooks();
-    env.screen = make_screen();
-    env.game = make_game_check();
-    // Text recognition is not part of the Windows cross build: make_engine stays empty.
-    std::string error;
-    if (auto exe = current_executable(error)) env.executable_dir = exe->parent_path();
-    return env;
 }
 
 void prepare_helper_process() {
