@@ -9,6 +9,7 @@
 #include "app/config.hpp"
 #include "ext/sha256.hpp"
 #include "flea_host/tessdata_provision.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -37,7 +38,8 @@ void BM_GoodCopyCheck(benchmark::State& state) {
     const flea::ProvisionEnv env{
         http, [](const char*) { return std::optional<std::string>(); },
         [&] { return std::optional<fs::path>(config); },
-        [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); }};
+        [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
+        platform::write_file_durably};
     const auto data = app::build_app_config().language_data;
     const flea::LanguageDataSource source{"http://127.0.0.1:1/", data.size, data.sha256};
     for (auto _ : state) {

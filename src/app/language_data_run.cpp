@@ -7,6 +7,7 @@
 #include "ext/sha256.hpp"
 #include "flea_host/tessdata_provision.hpp"
 #include "platform/config_dir.hpp"
+#include "platform/files.hpp"
 #include "platform/http.hpp"
 
 namespace pellora::app {
@@ -26,6 +27,7 @@ void start_language_data_run(std::shared_ptr<flea::FleaHost> host, const AppConf
             },
             [&identifier] { return platform::config_dir(identifier); },
             [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
+            platform::write_file_durably,
         };
         const flea::LanguageDataSource source{data.url, data.size, data.sha256};
         flea::report_language_data(*host, flea::provision_language_data(env, source), std::cerr);

@@ -1,7 +1,5 @@
 #include "flea_host/tessdata_provision.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,10 +15,6 @@ namespace {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
 }
 
 std::optional<std::string> read_whole(const std::filesystem::path& file) {
@@ -40,23 +34,6 @@ std::optional<std::string> read_whole(const std::filesystem::path& file) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Creates or truncates `file` and writes every byte; the failure's text otherwise.
-std::optional<std::string> write_file(const std::filesystem::path& file, const std::string& bytes) {
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.string().c_str(), "wb"));
-    if (!out) return errno_text(errno);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
-        return errno_text(errno ? errno : EIO);
-    }
-    errno = 0;
-    if (std::fclose(out.release()) != 0) return errno_text(errno ? errno : EIO);
-    return std::nullopt;
 }
 
 ProvisionResult failure(std::string message) {
@@ -96,12 +73,12 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
     const std::string digest = env.sha256_hex(bytes_of(body));
     if (digest != source.expected_sha256) return failure("checksum mismatch: got " + digest);
 
-    const auto part = dir / tessdata_part_name;
-    if (auto error = write_file(part, body)) {
-        return failure("writing " + part.string() + ": " + *error);
+    if (const auto failed = env.write_file(file, body, {std::string(tessdata_part_name)})) {
+        if (failed->stage == DurableWriteFailure::Stage::rename) {
+            return failure("renaming into " + file.string() + ": " + failed->error);
+        }
+        return failure("writing " + (dir / tessdata_part_name).string() + ": " + failed->error);
     }
-    std::filesystem::rename(part, file, ec);
-    if (ec) return failure("renaming into " + file.string() + ": " + ec.message());
     return {dir, {}, false};
 }
 

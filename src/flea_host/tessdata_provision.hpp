@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "base/durable_write.hpp"
 #include "base/http_client.hpp"
 #include "flea_host/flea_host.hpp"
 
@@ -29,6 +30,7 @@ struct ProvisionEnv {
     std::function<std::optional<std::string>(const char* name)> getenv;
     std::function<std::optional<std::filesystem::path>()> config_dir;
     std::function<std::string(std::span<const std::uint8_t>)> sha256_hex;
+    DurableWriter write_file;
 };
 
 struct ProvisionResult {

@@ -4,12 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/durable_write.hpp"
+
 namespace pellora::platform {
 
-// Replaces `path` with `bytes` so that a crash or a failed write never leaves a
-// damaged file: a temporary file in the same folder is written, flushed to disk
-// and renamed over `path`. Returns the system's error text on failure, leaving
-// the old file as it was.
+// The durable writer of this platform (see base/durable_write.hpp).
+std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::path& target,
+                                                      std::string_view bytes,
+                                                      const DurableWriteOptions& options = {});
+
+// The same with "<name>.tmp" as the temporary file; only the system's error text.
 std::optional<std::string> replace_file_durably(const std::filesystem::path& path,
                                                 std::string_view bytes);
 

@@ -1,4 +1,5 @@
 #include "flea_host/tessdata_provision.hpp"
+#include "platform/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ class ProvisionTest : public ::testing::Test {
             },
             [this] { return config; },
             [this](std::span<const std::uint8_t> bytes) { return digest(bytes); },
+            platform::write_file_durably,
         };
         return provision_language_data(env, {url, good.size(), "digest(" + good + ")"});
     }

@@ -10,6 +10,7 @@
 #include "app/config.hpp"
 #include "ext/sha256.hpp"
 #include "flea_host/tessdata_provision.hpp"
+#include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
@@ -61,6 +62,7 @@ class TessdataHttpTest : public ::testing::Test {
             [this](const char*) { return prefix; },
             [this]() -> std::optional<fs::path> { return root / "config"; },
             [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
+            platform::write_file_durably,
         };
         return provision_language_data(
             env, {origin + path, data.size(), ext::sha256_hex(bytes_of(data))});

@@ -1,57 +1,84 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.hpp"
 
 namespace pellora::platform {
 namespace {
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { close(); }
+    int get() const { return fd_; }
+    // The close's own result: a deferred write error can show up only here.
+    int close() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
+
+  private:
+    int fd_;
 };
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
+
+std::optional<std::string> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno_text();
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
+// A named temporary file is created or truncated; an unnamed one is new.
+int open_temporary(std::string& temp, bool named) {
+    if (named) return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return ::mkostemp(temp.data(), O_CLOEXEC);
+}
 
 }  // namespace
 
+std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::path& target,
+                                                      std::string_view bytes,
+                                                      const DurableWriteOptions& options) {
+    using Stage = DurableWriteFailure::Stage;
+    const bool named = !options.temporary_name.empty();
+    std::string temp =
+        (target.parent_path() /
+         (named ? options.temporary_name : "." + target.filename().string() + ".XXXXXX"))
+            .string();
+    Fd file(open_temporary(temp, named));
+    if (file.get() < 0) return DurableWriteFailure{Stage::create, temp, errno_text()};
+    const auto fail = [&](Stage stage, std::string error) {
+        ::unlink(temp.c_str());
+        return DurableWriteFailure{stage, temp, std::move(error)};
+    };
+    if (auto error = write_all(file.get(), bytes)) return fail(Stage::write, *error);
+    if (::fsync(file.get()) != 0) return fail(Stage::write, errno_text());
+    if (::fchmod(file.get(), options.executable ? 0755 : 0644) != 0) {
+        return fail(Stage::write, errno_text());
+    }
+    if (file.close() != 0) return fail(Stage::write, errno_text());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(Stage::rename, errno_text());
+    // Make the rename itself durable.
+    Fd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return std::nullopt;
+}
+
 std::optional<std::string> replace_file_durably(const std::filesystem::path& path,
                                                 std::string_view bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-        if (file.fd < 0) return errno_text();
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const std::string error = errno_text();
-                ::unlink(temp.c_str());
-                return error;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (::fsync(file.fd) != 0) {
-            const std::string error = errno_text();
-            ::unlink(temp.c_str());
-            return error;
-        }
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string error = errno_text();
-        ::unlink(temp.c_str());
-        return error;
-    }
-    // Make the rename itself durable.
-    Fd dir{::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    const auto failed = write_file_durably(path, bytes, {path.filename().string() + ".tmp", false});
+    if (failed) return failed->error;
     return std::nullopt;
 }
 

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <linux/close_range.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,40 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "platform/self_update.hpp"
 
 namespace pellora::platform {
 namespace {
-
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
-std::optional<std::string> write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno_text(errno);
-        done += static_cast<std::size_t>(n);
-    }
-    return std::nullopt;
-}
 
 struct Restart {
     std::mutex mutex;
@@ -77,7 +46,7 @@ void exec_restart() {
     for (auto& arg : state.args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(state.executable.c_str(), argv.data());
-    std::cerr << "updater: restart failed: " << errno_text(errno) << '\n';
+    std::cerr << "updater: restart failed: " << std::generic_category().message(errno) << '\n';
 }
 
 std::vector<std::string> own_arguments() {
@@ -98,22 +67,19 @@ std::vector<std::string> own_arguments() {
 
 std::optional<std::string> replace_executable(const std::filesystem::path& target,
                                               const std::string& package) {
-    std::string temp =
-        (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return "creating a file beside " + target.string() + ": " + errno_text(errno);
-    const auto fail = [&](std::string what) {
-        ::unlink(temp.c_str());
-        return std::optional<std::string>(std::move(what));
-    };
-    if (auto error = write_all(fd.get(), package)) return fail("writing " + temp + ": " + *error);
-    if (::fsync(fd.get()) != 0) return fail("writing " + temp + ": " + errno_text(errno));
-    if (::fchmod(fd.get(), 0755) != 0) return fail("chmod " + temp + ": " + errno_text(errno));
-    if (::close(fd.release()) != 0) return fail("writing " + temp + ": " + errno_text(errno));
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        return fail("replacing " + target.string() + ": " + errno_text(errno));
+    using Stage = DurableWriteFailure::Stage;
+    const auto failed =
+        write_file_durably(target, package, {.temporary_name = {}, .executable = true});
+    if (!failed) return std::nullopt;
+    switch (failed->stage) {
+        case Stage::create:
+            return "creating a file beside " + target.string() + ": " + failed->error;
+        case Stage::write:
+            return "writing " + failed->temporary.string() + ": " + failed->error;
+        case Stage::rename:
+            return "replacing " + target.string() + ": " + failed->error;
     }
-    return std::nullopt;
+    return failed->error;
 }
 
 std::optional<std::filesystem::path> running_executable() {
