@@ -9,7 +9,7 @@ namespace pellora::helper {
 
 using protocol::TallyAction;
 
-void KeyboardHook::on_key(std::uint32_t vk, bool down) {
+void ChordMachine::on_key(std::uint32_t vk, bool down) {
     std::lock_guard lock(mutex_);
     if (down) {
         key_down(vk);
@@ -18,7 +18,7 @@ void KeyboardHook::on_key(std::uint32_t vk, bool down) {
     }
 }
 
-void KeyboardHook::key_down(std::uint32_t vk) {
+void ChordMachine::key_down(std::uint32_t vk) {
     if (vk == vk::right_control) {  // also every auto-repeat of a held right Ctrl
         state_ = ChordState{};
         state_.active = true;
@@ -52,7 +52,7 @@ void KeyboardHook::key_down(std::uint32_t vk) {
     }
 }
 
-void KeyboardHook::right_control_up() {
+void ChordMachine::right_control_up() {
     if (!state_.active) return;
     const ChordState ended = std::exchange(state_, ChordState{});
     if (ended.digits.empty() || !ended.letter) return;
@@ -66,23 +66,6 @@ void KeyboardHook::right_control_up() {
     } else {
         chords_.send(protocol::ChordToggle{*ended.letter, number});
     }
-}
-
-void run_action_thread(Receiver<HotkeyAction> actions, Sender<ScanJob> jobs,
-                       Sender<std::string> lines) {
-    while (auto action = actions.recv()) {
-        if (std::holds_alternative<ActionScan>(*action)) {
-            jobs.send(ScanRequest{protocol::ScanSource::hotkey});
-        } else if (const auto* tally = std::get_if<ActionTally>(&*action)) {
-            lines.send(protocol::encode_helper_msg(protocol::Tally{tally->action}));
-        } else {
-            lines.send(protocol::encode_helper_msg(protocol::Cycle{}));
-        }
-    }
-}
-
-void run_chord_thread(Receiver<protocol::ChordEvent> chords, Sender<std::string> lines) {
-    while (auto event = chords.recv()) lines.send(protocol::format_chord_event(*event));
 }
 
 }  // namespace pellora::helper

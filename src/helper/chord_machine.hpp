@@ -18,9 +18,9 @@ struct ChordState {
     std::string digits;
 };
 
-class KeyboardHook {
+class ChordMachine {
   public:
-    KeyboardHook(const std::atomic<std::uint32_t>& scan_vk, Sender<protocol::ChordEvent> chords,
+    ChordMachine(const std::atomic<std::uint32_t>& scan_vk, Sender<protocol::ChordEvent> chords,
                  Sender<HotkeyAction> actions)
         : scan_vk_(scan_vk), chords_(std::move(chords)), actions_(std::move(actions)) {}
 
@@ -36,10 +36,5 @@ class KeyboardHook {
     std::mutex mutex_;
     ChordState state_;
 };
-
-// Bodies of the two threads that turn hook output into lines and scan jobs.
-void run_action_thread(Receiver<HotkeyAction> actions, Sender<ScanJob> jobs,
-                       Sender<std::string> lines);
-void run_chord_thread(Receiver<protocol::ChordEvent> chords, Sender<std::string> lines);
 
 }  // namespace pellora::helper

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "helper/chord_machine.hpp"
+#include "helper/hotkey_threads.hpp"
 #include "helper/hover.hpp"
 #include "helper/line_io.hpp"
 #include "helper/scan_worker.hpp"
@@ -81,7 +82,7 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     });
     jobs = Sender<ScanJob>{};  // only the threads hold the job queue's senders now
 
-    static KeyboardHook keyboard(words.scan_vk, std::move(chords), std::move(actions));
+    static ChordMachine keyboard(words.scan_vk, std::move(chords), std::move(actions));
     if (auto error =
             env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); })) {
         std::fprintf(stderr, "flea: %s\n", error->c_str());

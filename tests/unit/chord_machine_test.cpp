@@ -1,4 +1,5 @@
 #include "helper/chord_machine.hpp"
+#include "helper/hotkey_threads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ Outputs press(std::uint32_t scan_vk, const std::vector<Key>& keys) {
     auto [action_tx, action_rx] = make_channel<HotkeyAction>();
     {
         const std::atomic<std::uint32_t> scan_key{scan_vk};
-        KeyboardHook hook(scan_key, std::move(chord_tx), std::move(action_tx));
+        ChordMachine hook(scan_key, std::move(chord_tx), std::move(action_tx));
         for (const Key& k : keys) hook.on_key(k.vk, k.down);
     }  // the hook held the last senders: both queues end here
     Outputs out;
@@ -80,7 +81,7 @@ struct ChordCase {
     std::vector<std::string> chords;
 };
 
-TEST(KeyboardHook, ChordTable) {
+TEST(ChordMachine, ChordTable) {
     const ChordCase cases[] = {
         {"F2 without right Ctrl", f1, {{f2}, up(f2)}, {}, {}},
         {"right Ctrl + F2", f1, {{rctrl}, {f2}, up(f2), up(rctrl)}, {"tally add"}, {}},
@@ -246,12 +247,12 @@ TEST(KeyboardHook, ChordTable) {
     }
 }
 
-TEST(KeyboardHook, ScanKeyIsReadAtEachPress) {
+TEST(ChordMachine, ScanKeyIsReadAtEachPress) {
     auto [chord_tx, chord_rx] = make_channel<protocol::ChordEvent>();
     auto [action_tx, action_rx] = make_channel<HotkeyAction>();
     std::atomic<std::uint32_t> scan_key{f1};
     {
-        KeyboardHook hook(scan_key, std::move(chord_tx), std::move(action_tx));
+        ChordMachine hook(scan_key, std::move(chord_tx), std::move(action_tx));
         hook.on_key(rctrl, true);
         hook.on_key(letter('S'), true);  // a letter while F1 scans
         scan_key = letter('S');

@@ -1,4 +1,5 @@
-// Window mechanics on X11 through GDK. GDK geometry is logical; the shell's
+// WebviewWindow, its mechanics on X11 through GDK (the webview and bridge are in
+// webview_window.cpp). GDK geometry is logical; the shell's
 // callers speak physical pixels, so positions are divided by the scale factor.
 #include <cmath>
 
