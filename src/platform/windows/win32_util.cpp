@@ -41,11 +41,12 @@ std::optional<std::wstring> to_wide(std::string_view text) {
     return out;
 }
 
-std::string error_text(DWORD code) {
+std::string error_text(DWORD code, HMODULE messages) {
     std::array<wchar_t, 512> buffer{};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    if (messages) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    const DWORD length = FormatMessageW(flags, messages, code, 0, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()), nullptr);
     std::string text;
     if (length > 0) {
         std::wstring_view message(buffer.data(), length);

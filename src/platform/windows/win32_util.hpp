@@ -46,8 +46,9 @@ std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode);
 // Strict UTF-8 to UTF-16: malformed input fails.
 std::optional<std::wstring> to_wide(std::string_view text);
 
-// The system's description of an error code, with the code itself.
-std::string error_text(DWORD code);
+// The system's description of an error code, with the code itself. Codes of a
+// library with its own messages (WinHTTP's) are looked up in `messages` first.
+std::string error_text(DWORD code, HMODULE messages = nullptr);
 
 // Writes all of `bytes` to a file or pipe; the system's error text on failure.
 std::optional<std::string> write_all(HANDLE handle, std::string_view bytes);
