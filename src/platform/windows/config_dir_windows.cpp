@@ -1,21 +1,25 @@
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <memory>
 
 #include "platform/config_dir.hpp"
-#include "platform/windows/win32_api.hpp"
 
 namespace pellora::platform {
 namespace {
 
 struct CoTaskMemDeleter {
-    void operator()(wchar_t* memory) const { win32::CoTaskMemFree(memory); }
+    void operator()(wchar_t* memory) const { CoTaskMemFree(memory); }
 };
 
 }  // namespace
 
 std::optional<std::filesystem::path> config_dir(std::string_view identifier) {
     wchar_t* raw = nullptr;
-    const win32::HRESULT result = win32::SHGetKnownFolderPath(
-        win32::folderid_roaming_app_data, win32::kf_flag_default, nullptr, &raw);
+    const HRESULT result =
+        SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &raw);
     // The buffer is freed even when the call fails.
     const std::unique_ptr<wchar_t, CoTaskMemDeleter> path(raw);
     if (result < 0 || !path || !*path) return std::nullopt;

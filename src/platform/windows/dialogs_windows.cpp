@@ -7,8 +7,8 @@ bool ask_yes_no(const std::string& title, const std::string& text) {
     // Text that is not UTF-8 cannot be shown faithfully; it still gets asked.
     const std::wstring wide_title = windows::to_wide(title).value_or(L"Pellora");
     const std::wstring wide_text = windows::to_wide(text).value_or(std::wstring());
-    return win32::MessageBoxW(nullptr, wide_text.c_str(), wide_title.c_str(),
-                              win32::mb_yesno | win32::mb_iconinformation) == win32::idyes;
+    return MessageBoxW(nullptr, wide_text.c_str(), wide_title.c_str(),
+                       MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
 }  // namespace pellora::platform

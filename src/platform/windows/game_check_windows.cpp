@@ -1,3 +1,8 @@
+#include <windows.h>
+
+#include <psapi.h>
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -23,37 +28,36 @@ std::wstring_view until_nul(const wchar_t* units, std::size_t capacity) {
 
 // The snapshot's answer: true for the game, false for another name, a missing
 // process or a failed snapshot alike (the caller then asks the process itself).
-bool snapshot_says_game(win32::DWORD pid) {
-    const Handle snapshot(win32::CreateToolhelp32Snapshot(win32::th32cs_snapprocess, 0));
+bool snapshot_says_game(DWORD pid) {
+    const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return false;
-    win32::PROCESSENTRY32W entry{};
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (win32::BOOL more = win32::Process32FirstW(snapshot.get(), &entry); more;
-         more = win32::Process32NextW(snapshot.get(), &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == pid) {
-            return is_game_name(until_nul(entry.szExeFile, win32::max_path));
+            return is_game_name(until_nul(entry.szExeFile, MAX_PATH));
         }
     }
     return false;
 }
 
-bool module_says_game(win32::DWORD pid) {
-    const Handle process(win32::OpenProcess(win32::process_query_limited_information, 0, pid));
+bool module_says_game(DWORD pid) {
+    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, 0, pid));
     if (!process) return false;
-    wchar_t name[win32::max_path];
-    const win32::DWORD length =
-        win32::GetModuleBaseNameW(process.get(), nullptr, name, win32::max_path);
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetModuleBaseNameW(process.get(), nullptr, name, MAX_PATH);
     if (length == 0) return false;
-    return is_game_name(std::wstring_view(name, std::min<win32::DWORD>(length, win32::max_path)));
+    return is_game_name(std::wstring_view(name, std::min<DWORD>(length, MAX_PATH)));
 }
 
 class WindowsGameCheck final : public helper::GameCheck {
   public:
     bool game_in_front() override {
-        const win32::HWND window = win32::GetForegroundWindow();
+        const HWND window = GetForegroundWindow();
         if (!window) return false;
-        win32::DWORD pid = 0;
-        win32::GetWindowThreadProcessId(window, &pid);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
         if (pid == 0) return false;
         return snapshot_says_game(pid) || module_says_game(pid);
     }

@@ -27,13 +27,13 @@ class PipeSource final : public flea::ByteSource {
   public:
     explicit PipeSource(Handle pipe) : pipe_(std::move(pipe)) {}
     std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
-        const auto wanted = static_cast<win32::DWORD>(
-            std::min<std::size_t>(buffer.size(), std::numeric_limits<win32::DWORD>::max()));
-        win32::DWORD got = 0;
-        if (!win32::ReadFile(pipe_.get(), buffer.data(), wanted, &got, nullptr)) {
-            const win32::DWORD code = win32::GetLastError();
+        const auto wanted = static_cast<DWORD>(
+            std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+        DWORD got = 0;
+        if (!ReadFile(pipe_.get(), buffer.data(), wanted, &got, nullptr)) {
+            const DWORD code = GetLastError();
             // An anonymous pipe whose writer has closed ends this way.
-            if (code == win32::error_broken_pipe) return 0;
+            if (code == ERROR_BROKEN_PIPE) return 0;
             error = error_text(code);
             return std::nullopt;
         }
@@ -59,19 +59,19 @@ enum class ParentEnd { read, write };
 
 // Both ends inheritable at first; the parent's end is then kept out of the child.
 std::optional<Pipe> make_pipe(ParentEnd keep, std::string& error) {
-    win32::SECURITY_ATTRIBUTES inheritable{};
+    SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
     inheritable.bInheritHandle = 1;
-    win32::HANDLE read_end = nullptr;
-    win32::HANDLE write_end = nullptr;
-    if (!win32::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-        error = error_text(win32::GetLastError());
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
+        error = error_text(GetLastError());
         return std::nullopt;
     }
     Pipe pipe{Handle(read_end), Handle(write_end)};
-    const win32::HANDLE parent_end = keep == ParentEnd::read ? read_end : write_end;
-    if (!win32::SetHandleInformation(parent_end, win32::handle_flag_inherit, 0)) {
-        error = error_text(win32::GetLastError());
+    const HANDLE parent_end = keep == ParentEnd::read ? read_end : write_end;
+    if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) {
+        error = error_text(GetLastError());
         return std::nullopt;
     }
     return pipe;
@@ -104,19 +104,19 @@ std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe
     auto output = make_pipe(ParentEnd::read, error);
     if (!output) return std::nullopt;
 
-    win32::STARTUPINFOW startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    startup.dwFlags = win32::startf_usestdhandles;
+    startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input->read_end.get();
     startup.hStdOutput = output->write_end.get();
-    startup.hStdError = win32::GetStdHandle(win32::std_error_handle);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
 
     // The program is named explicitly, so no search path or splitting at spaces
     // decides what runs.
-    win32::PROCESS_INFORMATION info{};
-    if (!win32::CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, 1,
-                               win32::create_no_window, nullptr, nullptr, &startup, &info)) {
-        error = error_text(win32::GetLastError());
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, 1, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
+        error = error_text(GetLastError());
         return std::nullopt;
     }
     auto handles =

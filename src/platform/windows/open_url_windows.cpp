@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <string_view>
 
 #include "platform/open_url.hpp"
@@ -12,7 +16,7 @@ void open_in_browser(const std::string& url) {
     if (text.find('\0') != std::string_view::npos) return;
     const auto wide = windows::to_wide(url);
     if (!wide) return;
-    win32::ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, win32::sw_shownormal);
+    ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace pellora::platform

@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+#include <shellapi.h>
 
 #include <bit>
 #include <cstdio>
@@ -13,7 +16,7 @@ namespace pellora::platform {
 namespace {
 
 struct LocalFreeDeleter {
-    void operator()(wchar_t** memory) const { win32::LocalFree(memory); }
+    void operator()(wchar_t** memory) const { LocalFree(memory); }
 };
 
 }  // namespace
@@ -22,8 +25,7 @@ std::vector<std::string> command_line(int argc, char** argv) {
     // The C runtime's argv is in the ANSI code page and loses characters; the
     // wide command line has them all.
     int count = 0;
-    std::unique_ptr<wchar_t*, LocalFreeDeleter> wide(
-        win32::CommandLineToArgvW(win32::GetCommandLineW(), &count));
+    std::unique_ptr<wchar_t*, LocalFreeDeleter> wide(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!wide || count < 0) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> args;
     args.reserve(static_cast<std::size_t>(count));
@@ -36,13 +38,11 @@ std::vector<std::string> command_line(int argc, char** argv) {
 
 void prepare_helper_process() {
     // Looked up at run time so systems older than the call still start.
-    if (const win32::HMODULE user32 = win32::GetModuleHandleW(L"user32.dll")) {
-        if (const win32::FARPROC proc =
-                win32::GetProcAddress(user32, "SetProcessDpiAwarenessContext")) {
-            const auto set_context = std::bit_cast<win32::SetProcessDpiAwarenessContextFn>(proc);
+    if (const HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        if (const FARPROC proc = GetProcAddress(user32, "SetProcessDpiAwarenessContext")) {
+            const auto set_context = std::bit_cast<decltype(&SetProcessDpiAwarenessContext)>(proc);
             // Per-monitor aware, version 2; a failure leaves the default.
-            set_context(
-                reinterpret_cast<win32::DPI_AWARENESS_CONTEXT>(static_cast<win32::LONG_PTR>(-4)));
+            set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         }
     }
     // The wire protocol is bytes: no CR/LF translation, no Ctrl-Z end of file.
@@ -53,10 +53,10 @@ void prepare_helper_process() {
 std::optional<std::filesystem::path> current_executable(std::string& error) {
     std::wstring buffer(260, L'\0');
     for (;;) {
-        const auto size = static_cast<win32::DWORD>(buffer.size());
-        const win32::DWORD length = win32::GetModuleFileNameW(nullptr, buffer.data(), size);
+        const auto size = static_cast<DWORD>(buffer.size());
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
         if (length == 0) {
-            error = windows::error_text(win32::GetLastError());
+            error = windows::error_text(GetLastError());
             return std::nullopt;
         }
         if (length < size) {

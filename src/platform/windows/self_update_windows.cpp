@@ -13,8 +13,8 @@ using windows::Handle;
 // A folder path from one of the "fill this buffer" calls, with a trailing separator.
 template <typename Fill>
 std::optional<std::wstring> folder_from(Fill fill) {
-    std::wstring buffer(win32::max_path + 1, L'\0');
-    const auto length = fill(buffer.data(), static_cast<win32::DWORD>(buffer.size()));
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    const auto length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0 || length >= buffer.size()) return std::nullopt;
     buffer.resize(length);
     if (buffer.back() != L'\\') buffer += L'\\';
@@ -23,27 +23,26 @@ std::optional<std::wstring> folder_from(Fill fill) {
 
 // A file of our own making: created new, so nothing already there is reused.
 std::optional<std::wstring> write_package(const std::string& package, std::string& error) {
-    const auto temp = folder_from(
-        [](win32::WCHAR* buffer, win32::DWORD size) { return win32::GetTempPathW(size, buffer); });
+    const auto temp =
+        folder_from([](WCHAR* buffer, DWORD size) { return GetTempPathW(size, buffer); });
     if (!temp) {
-        error = "no temporary folder: " + error_text(win32::GetLastError());
+        error = "no temporary folder: " + error_text(GetLastError());
         return std::nullopt;
     }
-    const std::wstring stem =
-        *temp + L"pellora-update-" + std::to_wstring(win32::GetCurrentProcessId());
+    const std::wstring stem = *temp + L"pellora-update-" + std::to_wstring(GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = stem + L"-" + std::to_wstring(attempt) + L".msi";
-        Handle file(win32::CreateFileW(path.c_str(), win32::generic_write, 0, nullptr,
-                                       win32::create_new, win32::file_attribute_normal, nullptr));
+        Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
-            const auto code = win32::GetLastError();
-            if (code == win32::error_file_exists) continue;
+            const auto code = GetLastError();
+            if (code == ERROR_FILE_EXISTS) continue;
             error = "creating the installer file: " + error_text(code);
             return std::nullopt;
         }
         if (auto failed = windows::write_and_flush(file.get(), package)) {
             file.reset();
-            win32::DeleteFileW(path.c_str());
+            DeleteFileW(path.c_str());
             error = "writing the installer file: " + *failed;
             return std::nullopt;
         }
@@ -57,16 +56,15 @@ std::optional<std::wstring> write_package(const std::string& package, std::strin
 
 std::optional<std::string> start_passive_installer(const std::string& verified_package) {
     // The system's own msiexec by full path, never one found on a search path.
-    const auto system = folder_from([](win32::WCHAR* buffer, win32::DWORD size) {
-        return win32::GetSystemDirectoryW(buffer, size);
-    });
-    if (!system) return "no system folder: " + error_text(win32::GetLastError());
+    const auto system =
+        folder_from([](WCHAR* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    if (!system) return "no system folder: " + error_text(GetLastError());
     const std::wstring msiexec = *system + L"msiexec.exe";
 
     std::string error;
     const auto package = write_package(verified_package, error);
     if (!package) return error;
-    const auto remove_package = [&] { win32::DeleteFileW(package->c_str()); };
+    const auto remove_package = [&] { DeleteFileW(package->c_str()); };
 
     const auto msiexec_utf8 = windows::to_utf8(msiexec, windows::InvalidUtf16::reject);
     const auto package_utf8 = windows::to_utf8(*package, windows::InvalidUtf16::reject);
@@ -82,12 +80,12 @@ std::optional<std::string> start_passive_installer(const std::string& verified_p
         return std::string("the installer's path cannot be passed on a command line");
     }
 
-    win32::STARTUPINFOW startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    win32::PROCESS_INFORMATION info{};
-    if (!win32::CreateProcessW(msiexec.c_str(), line->data(), nullptr, nullptr, 0, 0, nullptr,
-                               nullptr, &startup, &info)) {
-        const auto code = win32::GetLastError();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(msiexec.c_str(), line->data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        const auto code = GetLastError();
         remove_package();
         return "starting msiexec: " + error_text(code);
     }

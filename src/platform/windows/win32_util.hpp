@@ -1,12 +1,12 @@
 #pragma once
 // Small shared pieces of the Win32 layer: an owning kernel handle and text
 // conversion at the API boundary.
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "platform/windows/win32_api.hpp"
 
 namespace pellora::platform::windows {
 
@@ -14,7 +14,7 @@ namespace pellora::platform::windows {
 class Handle {
   public:
     Handle() = default;
-    explicit Handle(win32::HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE handle) : handle_(handle) {}
     Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Handle& operator=(Handle&& other) noexcept {
         if (this != &other) {
@@ -27,17 +27,15 @@ class Handle {
     Handle& operator=(const Handle&) = delete;
     ~Handle() { reset(); }
 
-    win32::HANDLE get() const { return handle_; }
-    explicit operator bool() const {
-        return handle_ != nullptr && handle_ != win32::invalid_handle_value;
-    }
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     void reset() {
-        if (*this) win32::CloseHandle(handle_);
+        if (*this) CloseHandle(handle_);
         handle_ = nullptr;
     }
 
   private:
-    win32::HANDLE handle_ = nullptr;
+    HANDLE handle_ = nullptr;
 };
 
 enum class InvalidUtf16 { reject, replace };
@@ -48,13 +46,14 @@ std::optional<std::string> to_utf8(std::wstring_view text, InvalidUtf16 mode);
 // Strict UTF-8 to UTF-16: malformed input fails.
 std::optional<std::wstring> to_wide(std::string_view text);
 
-// The system's description of an error code, with the code itself.
-std::string error_text(win32::DWORD code);
+// The system's description of an error code, with the code itself. Codes of a
+// library with its own messages (WinHTTP's) are looked up in `messages` first.
+std::string error_text(DWORD code, HMODULE messages = nullptr);
 
 // Writes all of `bytes` to a file or pipe; the system's error text on failure.
-std::optional<std::string> write_all(win32::HANDLE handle, std::string_view bytes);
+std::optional<std::string> write_all(HANDLE handle, std::string_view bytes);
 
 // Writes all of `bytes` to a file and flushes them to the disk.
-std::optional<std::string> write_and_flush(win32::HANDLE file, std::string_view bytes);
+std::optional<std::string> write_and_flush(HANDLE file, std::string_view bytes);
 
 }  // namespace pellora::platform::windows
