@@ -19,13 +19,8 @@ set -euo pipefail
 build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR}" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-check() {
-    echo "ok: $*"
-}
+# shellcheck source=tests/wine/wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
 
 for tool in wine wineboot wineserver winepath wixl Xvfb strings; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
@@ -39,23 +34,7 @@ for file in "$build_dir/Pellora.msi" "$exe" "$icon"; do
     [ -f "$file" ] || fail "$file is missing; build the pellora_msi target first"
 done
 
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb_pid=
-cleanup() {
-    local status=$?
-    if [ -d "$WINEPREFIX" ]; then
-        wineserver -k 2>/dev/null || true
-        wineserver -w 2>/dev/null || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
+start_wine_session
 
 # --- the two packages ----------------------------------------------------------------
 old_msi="$work/Pellora-$old_version.msi"
@@ -66,22 +45,6 @@ cp "$build_dir/Pellora.msi" "$old_msi"
     -D Icon=packaging/pellora.ico -o "$new_msi" "$source_dir/packaging/pellora.wxs") \
     >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; fail "wixl could not build $new_version"; }
 check "packages Pellora-$old_version.msi (the build's) and Pellora-$new_version.msi (same exe)"
-
-# --- a private X server and Wine prefix ---------------------------------------------
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-for _ in $(seq 200); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended at start"; }
-    sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || fail "Xvfb reported no display number"
-export DISPLAY=":$display"
-wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot -i failed"; }
-wineserver -w
 
 win_env() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
 local_win=$(win_env LOCALAPPDATA)
