@@ -99,17 +99,9 @@ grep -q '^error while running the pellora desktop shell: .' "$work/shell.err" ||
     { cat "$work/shell.err" >&2; fail "no fatal report on standard error"; }
 
 # The installed helper on a private X server: ready, a scan without language data, end of input.
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-for _ in $(seq 200); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended at start"; }
-    sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || fail "Xvfb reported no display number"
+# shellcheck source=tests/support/start_xvfb.sh
+source "$(dirname "$0")/../support/start_xvfb.sh"
+start_xvfb "$work"
 
 coproc HELPER { DISPLAY=":$display" exec /usr/bin/pellora --hotkey-helper 2>"$work/helper.err"; }
 helper_pid=$HELPER_PID

@@ -1,5 +1,8 @@
 # Sourced by the Wine tests: their messages, a scratch folder, and a private X
 # server with a private Wine prefix, all removed on exit.
+# shellcheck source=tests/support/start_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/start_xvfb.sh"
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -27,17 +30,7 @@ start_wine_session() {
     }
     trap cleanup EXIT
 
-    exec {display_fd}>"$work/display"
-    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec {display_fd}>&-
-    for _ in $(seq 200); do
-        grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-        kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended at start"; }
-        sleep 0.1
-    done
-    display=$(head -n1 "$work/display")
-    [ -n "$display" ] || fail "Xvfb reported no display number"
+    start_xvfb "$work"
     export DISPLAY=":$display"
     wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot -i failed"; }
     wineserver -w
