@@ -25,9 +25,13 @@ const std::string scan_payload =
     R"({"id":3,"text":"Salewa\nkit","confidence":87,"rect":[812,430,260,96],)"
     R"("cursor":[1000,500],"fallback":false,"source":"hover"})";
 
-std::string error_payload(const char* kind, std::string_view message) {
-    return std::string(R"({"kind":")") + kind + R"(","message":")" + std::string(message) + "\"}";
-}
+// The texts the pages show, written out: a changed message must fail here.
+const std::string ocr_missing =
+    "{\"kind\":\"ocrUnavailable\",\"message\":\"Text recognition is unavailable \xE2\x80\x94 "
+    "the language data is missing.\"}";
+const std::string capture_black =
+    "{\"kind\":\"captureBlack\",\"message\":\"Couldn't read the screen. Set Tarkov to "
+    "Borderless \xE2\x80\x94 exclusive fullscreen can't be captured.\"}";
 
 // The reader thread's view: window work must hop to the fake's loop thread.
 class RoutingTest : public ::testing::Test {
@@ -66,18 +70,18 @@ TEST_F(RoutingTest, ActionTable) {
         {"ready without OCR",
          R"({"t":"ready","ocr":false})",
          true,
-         {{"*", "flea:error", error_payload("ocrUnavailable", message_ocr_missing)}},
+         {{"*", "flea:error", ocr_missing}},
          true},
         {"ready with OCR", R"({"t":"ready","ocr":true})", true, {}, true},
         {"black capture",
          R"({"t":"scanFailed","id":4,"reason":"black"})",
          true,
-         {{"*", "flea:error", error_payload("captureBlack", message_capture_black)}},
+         {{"*", "flea:error", capture_black}},
          true},
         {"OCR unavailable",
          R"({"t":"scanFailed","id":4,"reason":"ocrUnavailable"})",
          false,
-         {{"*", "flea:error", error_payload("ocrUnavailable", message_ocr_missing)}},
+         {{"*", "flea:error", ocr_missing}},
          true},
         {"no tooltip hides",
          R"({"t":"scanFailed","id":4,"reason":"noTooltip"})",
