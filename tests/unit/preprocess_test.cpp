@@ -143,9 +143,8 @@ TEST(PrepareOcrImage, CropsTheRegionAndConvertsByLuma) {
             EXPECT_EQ(out.grey_crop.pixels[y * 3 + x], want) << x << "," << y;
         }
     }
-    std::array<std::uint32_t, 256> h{};
-    for (auto v : out.grey_crop.pixels) h[v] += 9;
-    expect_ocr_image(out, otsu_threshold(h));
+    // Greys 114 119 124 | 144 149 154: every split between 124 and 143 ties, the first wins.
+    expect_ocr_image(out, 124);
 }
 
 }  // namespace
