@@ -86,6 +86,9 @@ class StrictBuilder : public nlohmann::json_sax<json> {
 }  // namespace
 
 ParseResult parse_strict(std::string_view text) {
+    // The parser takes a NUL for the end of its input and would accept what stands before it.
+    if (text.find('\0') != std::string_view::npos)
+        return {std::nullopt, "a NUL byte in the JSON text"};
     // nlohmann skips a UTF-8 byte-order mark by itself; it is not JSON whitespace.
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
         return {std::nullopt, "byte-order mark before the JSON value"};

@@ -1,6 +1,6 @@
 #pragma once
 // Strict JSON reading shared by every decoder: one value, surrounding JSON
-// whitespace only, no repeated keys in any object, no byte-order mark.
+// whitespace only, no repeated keys in any object, no byte-order mark, no NUL byte.
 #include <cstdint>
 #include <optional>
 #include <string>
