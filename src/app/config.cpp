@@ -11,6 +11,14 @@ std::string page_url(std::string_view origin, std::string_view path) {
     return url;
 }
 
+std::vector<std::string> granted_origins(std::string_view service_origin,
+                                         std::string_view dev_origin, bool release_build) {
+    std::vector<std::string> origins{std::string(service_origin)};
+    // Any local program can serve the dev origin's port: only dev builds trust it.
+    if (!release_build) origins.emplace_back(dev_origin);
+    return origins;
+}
+
 AppConfig build_app_config() {
     AppConfig config;
     config.product_name = build::product_name;
@@ -25,7 +33,8 @@ AppConfig build_app_config() {
     config.main_window.height = 800;
 
     // The service's pages and the development service, whatever this build loads.
-    config.grants.origins = {std::string(build::service_origin), std::string(build::dev_origin)};
+    config.grants.origins =
+        granted_origins(build::service_origin, build::dev_origin, build::release_build);
 
     config.updater.endpoint = page_url(build::page_origin, "updater/latest.json");
     config.updater.public_key_base64 = build::updater_public_key;

@@ -37,6 +37,10 @@ struct AppConfig {
 // reader of them. Built once at start and passed to whatever needs a part.
 AppConfig build_app_config();
 
+// The origins whose pages get the bridge: the service's, and in dev builds the dev service's.
+std::vector<std::string> granted_origins(std::string_view service_origin,
+                                         std::string_view dev_origin, bool release_build);
+
 // `path` relative to the page origin, e.g. "overlay/flea".
 std::string page_url(std::string_view origin, std::string_view path);
 
