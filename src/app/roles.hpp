@@ -17,4 +17,8 @@ void run_helper_role(std::span<const std::string> args);
 std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
                                           const AppConfig& config);
 
+// Picks the role from `args` and runs it with `config`; the process's exit status
+// (the helper role ends the process itself).
+int run_role(const std::vector<std::string>& args, const AppConfig& config);
+
 }  // namespace pellora::app
