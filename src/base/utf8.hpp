@@ -22,4 +22,8 @@ bool is_valid_utf8(std::string_view text);
 // `bytes` with every byte that does not start a well-formed character replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// UTF-16 `units` as UTF-8, every lone surrogate replaced by U+FFFD (Windows names
+// may hold them, and the standard library's conversion throws on them).
+std::string utf16_to_valid_utf8(std::u16string_view units);
+
 }  // namespace pellora

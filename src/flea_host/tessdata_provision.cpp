@@ -126,9 +126,20 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
     emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_download_failed);
 }
 
+namespace {
+
+// A path's native form: bytes on Linux, UTF-16 on Windows.
+[[maybe_unused]] std::string native_text_lossy(const std::string& bytes) {
+    return to_valid_utf8(bytes);
+}
+[[maybe_unused]] std::string native_text_lossy(const std::wstring& units) {
+    return utf16_to_valid_utf8(std::u16string(units.begin(), units.end()));
+}
+
+}  // namespace
+
 std::string path_text_lossy(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    return native_text_lossy(path.native());
 }
 
 }  // namespace pellora::flea

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <fstream>
 #include <map>
 
 #include "scan/alnum.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::flea {
 namespace {
@@ -319,9 +319,8 @@ TEST(Alnum, UnicodeAlphabeticAndNumericCategories) {
 }
 
 TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
-    char tmpl[] = "/tmp/pellora-scan-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    const std::filesystem::path dir = tmpl;
+    const test::ScratchDir scratch{"scan"};
+    const std::filesystem::path& dir = scratch.path();
     auto w = make_worker(dir);
     screen.cursor = Point{500, 400};
     for (int i = 0; i < 6; ++i) scan(w);  // ids 1-6 fail: no language data yet
@@ -341,7 +340,6 @@ TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
     screen.fill(-200, -100, 1600, 1000, 0);
     EXPECT_EQ(scan(w), failed(8, ScanFailReason::black));
     EXPECT_FALSE(std::filesystem::exists(dir / "flea-8-raw.bmp"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RunScanWorker, ReadyFirstThenOneLinePerScanUntilTheQueueCloses) {

@@ -57,7 +57,7 @@ TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     ASSERT_TRUE(out.success) << out.error;
     EXPECT_TRUE(out.value.is_null());
     EXPECT_EQ(
-        files_["/cfg/flea.json"],
+        files_[(config_dir_.value() / "flea.json").string()],
         "{\n  \"enabled\": true,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n"
         "  \"scanVk\": 112,\n  \"anchor\": \"cursor\",\n  \"offsetX\": 18,\n  \"offsetY\": 18\n}");
     const std::string compact =

@@ -218,8 +218,13 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
     config = root / "config";
     fs::create_directories(managed() / "eng.traineddata.part");
     result = run();
-    EXPECT_EQ(result.error,
-              "writing " + (managed() / "eng.traineddata.part").string() + ": Is a directory");
+#ifdef _WIN32
+    const std::string opening_a_directory = "Access denied (error 5)";
+#else
+    const std::string opening_a_directory = "Is a directory";
+#endif
+    EXPECT_EQ(result.error, "writing " + (managed() / "eng.traineddata.part").string() + ": " +
+                                opening_a_directory);
     fs::remove_all(managed() / "eng.traineddata.part");
 
     // The final name is a directory that is not empty.
@@ -249,12 +254,15 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
     const auto host = test::make_flea_host(shell, std::move(setup));
     std::ostringstream err;
 
-    report_language_data(*host,
-                         {fs::path("/data/tess\xff"
-                                   "data"),
-                          {},
-                          false},
-                         err);
+    // A folder name with no UTF-8 form goes to the helper with the unknown part replaced.
+#ifdef _WIN32
+    const fs::path dir = std::wstring(L"/data/tess") + wchar_t(0xDC00) + L"data";
+#else
+    const fs::path dir =
+        "/data/tess\xff"
+        "data";
+#endif
+    report_language_data(*host, {dir, {}, false}, err);
 
     EXPECT_EQ(*written,
               "{\"t\":\"tessdata\",\"dir\":\"/data/tess\xEF\xBF\xBD"
@@ -296,6 +304,21 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
 }
 
 TEST(PathTextLossy, KeepsValidUtf8AndReplacesTheRest) {
+#ifdef _WIN32
+    // Windows paths are UTF-16: a lone surrogate is the only name that has no UTF-8.
+    const struct {
+        std::wstring raw;
+        std::string text;
+    } cases[] = {
+        {L"C:\\Users\\ana", "C:\\Users\\ana"},
+        {L"C:\\Users\\J\u00FCrgen\\\u20AC\\\U0001F600",
+         "C:\\Users\\J\xC3\xBCrgen\\\xE2\x82\xAC\\\xF0\x9F\x98\x80"},
+        {std::wstring(L"C:\\a") + wchar_t(0xD800) + L"b",
+         "C:\\a\xEF\xBF\xBD"
+         "b"},
+    };
+#else
+    // Linux paths are bytes: anything that is not UTF-8 is replaced.
     const struct {
         std::string raw;
         std::string text;
@@ -311,7 +334,8 @@ TEST(PathTextLossy, KeepsValidUtf8AndReplacesTheRest) {
         {"/surrogate\xED\xA0\x80", "/surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"/cut\xE2\x82", "/cut\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(path_text_lossy(fs::path(c.raw)), c.text) << c.raw;
+#endif
+    for (const auto& c : cases) EXPECT_EQ(path_text_lossy(fs::path(c.raw)), c.text) << c.text;
 }
 
 }  // namespace

@@ -52,5 +52,23 @@ TEST(Utf8Text, ValidityAndReplacementAgree) {
     EXPECT_EQ(to_valid_utf8("plain"), "plain");
 }
 
+TEST(Utf16ToUtf8, EachLengthAndEveryLoneSurrogate) {
+    const struct {
+        std::u16string units;
+        std::string text;
+    } cases[] = {
+        {u"", ""},
+        {u"A\u00E9\u20AC", "A\xC3\xA9\xE2\x82\xAC"},
+        {u"\U0001F600\U0010FFFF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {std::u16string{u'a', char16_t(0xD800), u'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
+        {std::u16string{char16_t(0xDC00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+         "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf16_to_valid_utf8(c.units), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace pellora
