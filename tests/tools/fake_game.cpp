@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "support/item_names.hpp"
+
 namespace {
 
 struct Options {
@@ -118,15 +120,10 @@ Options parse(int argc, char** argv) {
 std::vector<std::string> load_names(const std::string& file) {
     if (file.empty())
         return {"M4A1", "Salewa first aid kit", "5.45x39mm PS gs", "Bolts", "Gas analyzer"};
-    std::ifstream in(file);
-    if (!in) usage(("cannot read " + file).c_str());
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] != '#') names.push_back(line);
-    }
-    if (names.empty()) usage("the item list is empty");
-    return names;
+    auto names = pellora::test::read_item_names(file);
+    if (!names) usage(("cannot read " + file).c_str());
+    if (names->empty()) usage("the item list is empty");
+    return *names;
 }
 
 class Game {

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The Windows helper under Wine, over its pipes, on a private X server:
-#   helper_test.sh BUILD_MINGW_DIR
+#   helper_test.sh BUILD_MINGW_DIR NATIVE_BUILD_DIR
 # A scan with language data that cannot be loaded answers "ocrUnavailable"; with the
 # real eng.traineddata the engine loads and the GDI grab of an empty desktop answers
-# "black". Under Wine a grab sees only Wine's own windows, so reading a tooltip needs
-# a Win32 window that paints one; that fixture is still to come, and so are hotkey
-# chords through the low-level keyboard hook.
+# "black". Then helper_scan.py has it read the Win32 fixture game's tooltips, with
+# pointer and keys from XTEST (the native build's xinput_driver). Under Wine a grab
+# sees only Wine's own windows, which is why the fixture game is a Win32 window
+# over the whole screen.
 set -euo pipefail
 
-build_dir=$(cd "${1:?usage: helper_test.sh BUILD_MINGW_DIR}" && pwd)
+usage="usage: helper_test.sh BUILD_MINGW_DIR NATIVE_BUILD_DIR"
+build_dir=$(cd "${1:?$usage}" && pwd)
+native_dir=$(cd "${2:?$usage}" && pwd)
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
@@ -39,4 +42,7 @@ expect() {
 expect '{"t":"ready","ocr":true}' "ready, with the engine built in"
 expect '{"t":"scanFailed","id":1,"reason":"ocrUnavailable"}' "no language data: ocrUnavailable"
 expect '{"t":"scanFailed","id":2,"reason":"black"}' "engine loaded, empty desktop grabbed through GDI: black"
+
+python3 "$(dirname "$0")/helper_scan.py" "$build_dir" "$native_dir/tools/xinput_driver" \
+    "$tessdata" "$(dirname "$0")/../data/item_names.txt"
 echo "helper test passed"
