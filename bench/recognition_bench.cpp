@@ -16,30 +16,18 @@
 #include "helper/scan_worker.hpp"
 #include "platform/helper_devices.hpp"
 #include "recognition_support.hpp"
+#include "run_timing.hpp"
 #include "scan/capture.hpp"
 #include "scan/detect.hpp"
 #include "scan/preprocess.hpp"
 
 namespace pb = pellora::bench;
 namespace flea = pellora::flea;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Figures {
-    double median_ms, p90_ms;
-};
-
-Figures time_runs(int runs, const std::function<void()>& body) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        body();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
-}
+using pb::Figures;
+using pb::time_runs;
 
 void report(const char* what, int runs, Figures f, const char* goal) {
     std::printf("%-58s median %8.3f ms  p90 %8.3f ms  (%d runs; goal %s)\n", what, f.median_ms,
