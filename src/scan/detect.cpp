@@ -1,6 +1,7 @@
 #include "scan/detect.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "scan/capture.hpp"
 
@@ -20,6 +21,8 @@ constexpr std::int32_t interior_inset = 2;
 constexpr std::uint64_t interior_max_mean = 59;
 constexpr std::int32_t strip_width = 420, strip_height = 28;
 constexpr std::int32_t strip_dx = 8, strip_dy = -36;
+constexpr std::int32_t beside_text_inset = 3;
+constexpr std::size_t max_rejected_lines = 64;
 
 bool is_dark(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
     const auto v = luma_at(frame, x, y);
@@ -72,6 +75,72 @@ TooltipRegion found_region(const Rect& box) {
     return {box.x, box.y, box.width, box.height, true};
 }
 
+// The bright line through an edge pixel, as far as its edge pixels reach.
+struct TopLine {
+    std::int32_t left, right, y;
+    bool operator==(const TopLine&) const = default;
+};
+
+TopLine top_line_through(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0) {
+    std::int32_t left = x0;
+    while (is_edge_pixel(frame, left - 1, y0)) --left;
+    std::int32_t right = x0;
+    while (is_edge_pixel(frame, right + 1, y0)) ++right;
+    return {left, right, y0};
+}
+
+// The panel under `line` as the vertical walk along `column` sees it, if it
+// passes the size and darkness checks.
+std::optional<Rect> box_under(const ScreenFrame& frame, const TopLine& line, std::int32_t column) {
+    const std::int32_t top = walk_vertically(frame, column, line.y, -1);
+    const std::int32_t bottom = walk_vertically(frame, column, line.y, +1);
+    const std::int32_t width_span = line.right - line.left;
+    const std::int32_t height_span = bottom - top;
+    if (width_span < min_width_span || width_span > max_width_span) return std::nullopt;
+    if (height_span < min_height_span || height_span > max_height_span) return std::nullopt;
+    if (!interior_is_dark(frame, line.left, top, line.right, bottom)) return std::nullopt;
+    return Rect{line.left, top, width_span + 1, height_span + 1};
+}
+
+std::int32_t middle(const TopLine& line) {
+    return (line.left + line.right) / 2;
+}
+
+// A walk down the middle column stops on the solid stroke of a glyph that
+// crosses it, and the panel then looks too short. A rejected line is walked
+// again where text is least likely: its padding near both ends first, then
+// across it. Only lines the middle walk rejected get here, so every panel the
+// middle walk finds stays exactly as it is.
+std::optional<Rect> box_beside_text(const ScreenFrame& frame, const TopLine& line) {
+    const std::int32_t width = line.right - line.left;
+    if (width < min_width_span || width > max_width_span) return std::nullopt;
+    const std::int32_t columns[] = {
+        line.left + beside_text_inset, line.right - beside_text_inset, line.left + width / 8,
+        line.left + width * 7 / 8,     line.left + width / 4,          line.left + width * 3 / 4,
+        line.left + width * 3 / 8,     line.left + width * 5 / 8,
+    };
+    for (const std::int32_t column : columns) {
+        if (auto box = box_under(frame, line, column)) return box;
+    }
+    return std::nullopt;
+}
+
+// The lines the first pass rejected, each once, in the order they were tried.
+class RejectedLines {
+  public:
+    void add(const TopLine& line) {
+        const auto end = lines_.begin() + static_cast<std::ptrdiff_t>(count_);
+        if (count_ == lines_.size() || std::find(lines_.begin(), end, line) != end) return;
+        lines_[count_++] = line;
+    }
+    const TopLine* begin() const { return lines_.data(); }
+    const TopLine* end() const { return lines_.data() + count_; }
+
+  private:
+    std::array<TopLine, max_rejected_lines> lines_{};
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 bool is_edge_pixel(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
@@ -90,23 +159,19 @@ bool is_edge_pixel(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
 }
 
 std::optional<Rect> find_tooltip_box(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0) {
-    std::int32_t left = x0;
-    while (is_edge_pixel(frame, left - 1, y0)) --left;
-    std::int32_t right = x0;
-    while (is_edge_pixel(frame, right + 1, y0)) ++right;
-    const std::int32_t mid = (left + right) / 2;
-    const std::int32_t top = walk_vertically(frame, mid, y0, -1);
-    const std::int32_t bottom = walk_vertically(frame, mid, y0, +1);
-
-    const std::int32_t width_span = right - left;
-    const std::int32_t height_span = bottom - top;
-    if (width_span < min_width_span || width_span > max_width_span) return std::nullopt;
-    if (height_span < min_height_span || height_span > max_height_span) return std::nullopt;
-    if (!interior_is_dark(frame, left, top, right, bottom)) return std::nullopt;
-    return Rect{left, top, width_span + 1, height_span + 1};
+    const TopLine line = top_line_through(frame, x0, y0);
+    return box_under(frame, line, middle(line));
 }
 
 TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int32_t py) {
+    RejectedLines rejected;
+    const auto try_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
+        const TopLine line = top_line_through(frame, x, y);
+        auto box = box_under(frame, line, middle(line));
+        if (!box) rejected.add(line);
+        return box;
+    };
+
     const std::int64_t sx = std::int64_t{px} + seed_dx;
     const std::int64_t sy = std::int64_t{py} + seed_dy;
     for (std::int32_t d = 0; d <= seed_max_distance; ++d) {
@@ -117,7 +182,7 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
             const auto x = static_cast<std::int32_t>(p[0]);
             const auto y = static_cast<std::int32_t>(p[1]);
             if (!is_edge_pixel(frame, x, y)) continue;
-            if (auto box = find_tooltip_box(frame, x, y)) return found_region(*box);
+            if (auto box = try_line(x, y)) return found_region(*box);
         }
     }
 
@@ -135,10 +200,14 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
             }
             if (run_start < 0) run_start = x;
             if (x - run_start + 1 >= run_trigger) {
-                if (auto box = find_tooltip_box(frame, x, row)) return found_region(*box);
+                if (auto box = try_line(x, row)) return found_region(*box);
                 run_start = -1;
             }
         }
+    }
+
+    for (const TopLine& line : rejected) {
+        if (auto box = box_beside_text(frame, line)) return found_region(*box);
     }
     return fallback_strip(frame, px, py);
 }

@@ -35,7 +35,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -50,6 +49,7 @@
 #include <vector>
 
 #include "support/item_names.hpp"
+#include "support/tooltip_painter.hpp"
 
 namespace {
 
@@ -289,33 +289,12 @@ class Game {
     }
 
     void draw_tooltip(cairo_t* cr, const Tooltip& t) {
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-        pango_font_description_set_weight(font, t.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_absolute_size(font, t.font_px * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_layout_set_text(layout, t.name.c_str(), -1);
-        int tw = 0, th = 0;
-        pango_layout_get_pixel_size(layout, &tw, &th);
-        const int w = tw + 24;
-        const int h = std::max(44, th + 24);
-        const int x = std::clamp(t.px + 1, 0, std::max(0, opt_.width - w));
-        const int y = std::clamp(t.py - 13, 0, std::max(0, opt_.height - h));
-        rgb(cr, 14, 15, 14);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_fill(cr);
-        rgb(cr, 196, 198, 184);
-        cairo_rectangle(cr, x, y, w, 1);
-        cairo_fill(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        rgb(cr, 226, 224, 210);
-        cairo_move_to(cr, x + 12, y + (h - th) / 2);
-        pango_cairo_show_layout(cr, layout);
-        pango_font_description_free(font);
-        g_object_unref(layout);
+        const auto panel = pellora::test::paint_tooltip(cr, opt_.width, opt_.height, t.px, t.py,
+                                                        {t.font_px, t.bold}, t.name);
         if (opt_.report) {
-            pending_report_ = "tooltip " + std::to_string(x) + " " + std::to_string(y) + " " +
-                              std::to_string(w) + " " + std::to_string(h) + " " + t.name;
+            pending_report_ = "tooltip " + std::to_string(panel.x) + " " + std::to_string(panel.y) +
+                              " " + std::to_string(panel.width) + " " +
+                              std::to_string(panel.height) + " " + t.name;
         }
     }
 

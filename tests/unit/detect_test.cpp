@@ -157,5 +157,48 @@ TEST(DetectTooltip, RowScanNeedsARunOf120) {
     EXPECT_FALSE(detect_tooltip(c.frame, 900, 230).found);
 }
 
+// A glyph's solid stroke (3x3 bright: its middle pixel is no edge pixel) across
+// the walk's column ends the walk there.
+TEST(DetectTooltip, APanelWhoseMiddleColumnCrossesAStrokeIsWalkedBesideIt) {
+    Canvas c(600, 300, 128);
+    c.panel(100, 80, 300, 100);
+    c.fill(248, 90, 4, 4, 220);  // on the middle column (249), 10 rows under the line
+    EXPECT_EQ(find_tooltip_box(c.frame, 250, 80), std::nullopt) << "the middle walk is blocked";
+    EXPECT_EQ(detect_tooltip(c.frame, 237, 93), (TooltipRegion{100, 80, 300, 101, true}));
+
+    // "Text" from `from` to `to`: two rows of short strokes, staggered so that every
+    // column crosses one, and too short to pass for a line of their own.
+    const auto panel_with_text = [](int from, int to) {
+        Canvas t(600, 300, 128);
+        t.panel(100, 80, 300, 100);
+        for (int x = from; x < to; x += 8) t.fill(x, 90, std::min(6, to - x), 4, 220);
+        for (int x = from + 4; x < to; x += 8) t.fill(x, 96, std::min(6, to - x), 4, 220);
+        t.fill(from, 96, 4, 4, 220);
+        return t;
+    };
+    // The padding at both ends stays free.
+    EXPECT_EQ(detect_tooltip(panel_with_text(104, 396).frame, 237, 93),
+              (TooltipRegion{100, 80, 300, 101, true}));
+    EXPECT_FALSE(detect_tooltip(panel_with_text(101, 399).frame, 237, 93).found)
+        << "no column reaches the bottom";
+}
+
+TEST(DetectTooltip, WhatTheMiddleWalkFindsComesFirst) {
+    // The middle walk finds this panel 101 rows high; a walk beside the text would
+    // run on into the dark ground under it. The middle's box is the answer.
+    Canvas c(600, 400, 128);
+    c.panel(100, 80, 300, 100);
+    c.fill(102, 180, 4, 200, 20);
+    EXPECT_EQ(detect_tooltip(c.frame, 237, 93), (TooltipRegion{100, 80, 300, 101, true}));
+
+    // The seed's panel is blocked in the middle; the row scan finds another whole
+    // one. A found panel beats a walk beside the text, whichever was tried first.
+    Canvas two(1040, 840, 128);
+    two.panel(100, 300, 300, 60);
+    two.fill(248, 310, 4, 4, 220);
+    two.panel(600, 330, 300, 40);
+    EXPECT_EQ(detect_tooltip(two.frame, 187, 313), (TooltipRegion{600, 330, 300, 41, true}));
+}
+
 }  // namespace
 }  // namespace pellora::flea
