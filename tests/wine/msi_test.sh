@@ -21,13 +21,13 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
+# shellcheck source=tests/wine/pellora_msi.sh
+source "$(dirname "$0")/pellora_msi.sh"
 
 for tool in wine wineboot wineserver winepath wixl Xvfb strings; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
 done
-old_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-[[ "$old_version" =~ ^([0-9]+)\.([0-9]+)\.[0-9]+$ ]] || fail "no project version in $build_dir/CMakeCache.txt"
-new_version="${BASH_REMATCH[1]}.$((BASH_REMATCH[2] + 1)).0"
+read_versions
 exe="$build_dir/pellora.exe"
 icon="$build_dir/packaging/pellora.ico"
 for file in "$build_dir/Pellora.msi" "$exe" "$icon"; do
@@ -40,10 +40,7 @@ start_wine_session
 old_msi="$work/Pellora-$old_version.msi"
 new_msi="$work/Pellora-$new_version.msi"
 cp "$build_dir/Pellora.msi" "$old_msi"
-# wixl takes source files relative to its working directory.
-(cd "$build_dir" && wixl --arch x64 -D "Version=$new_version" -D Exe=pellora.exe \
-    -D Icon=packaging/pellora.ico -o "$new_msi" "$source_dir/packaging/pellora.wxs") \
-    >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; fail "wixl could not build $new_version"; }
+build_package "$new_version" "$new_msi"
 check "packages Pellora-$old_version.msi (the build's) and Pellora-$new_version.msi (same exe)"
 
 win_env() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
@@ -61,30 +58,6 @@ msiexec() {
     echo "run: msiexec $*"
     timeout 300 wine msiexec "$@" >>"$work/msiexec.log" 2>&1 || status=$?
     return "$status"
-}
-
-# "<product code> <version>" for every installed product named Pellora.
-products() {
-    local root
-    for root in HKCU HKLM; do
-        { wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null || true; } |
-            tr -d '\r' | awk '
-                /^HKEY_/ { key = $0; sub(/.*\\/, "", key); next }
-                $1 == "DisplayName" && $2 == "REG_SZ" { name[key] = $3 }
-                $1 == "DisplayVersion" && $2 == "REG_SZ" { version[key] = $3 }
-                END { for (k in name) if (name[k] == "Pellora") print k, version[k] }'
-    done
-}
-
-# The one product installed, of version $1; its code goes to $product_code.
-expect_one_product() {
-    local list
-    list=$(products)
-    [ "$(printf '%s\n' "$list" | grep -c .)" -eq 1 ] || fail "installed Pellora products: '$list', expected one"
-    [ "${list#* }" = "$1" ] || fail "installed version is '${list#* }', expected $1"
-    product_code=${list%% *}
-    [[ "$product_code" =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "product code '$product_code'"
-    check "exactly one Pellora product installed: $list"
 }
 
 expect_installed() {

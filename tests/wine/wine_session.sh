@@ -1,5 +1,6 @@
 # Sourced by the Wine tests: their messages, a scratch folder, and a private X
-# server with a private Wine prefix, all removed on exit.
+# server with a private Wine prefix, all removed on exit, as are the processes whose
+# ids a test adds to session_pids.
 # shellcheck source=tests/support/start_xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/start_xvfb.sh"
 
@@ -15,8 +16,13 @@ start_wine_session() {
     work=$(mktemp -d)
     export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     xvfb_pid=
+    session_pids=()
     cleanup() {
-        local status=$?
+        local status=$? pid
+        for pid in "${session_pids[@]}"; do
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        done
         if [ -d "$WINEPREFIX" ]; then
             wineserver -k 2>/dev/null || true
             wineserver -w 2>/dev/null || true

@@ -1,0 +1,42 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # the variables are the sourcing test's
+# Sourced by the Wine tests that install Pellora's package, after wine_session.sh and
+# with $build_dir and $source_dir set: packages of other versions, and what is installed.
+
+# The build's version and the next minor one, as $old_version and $new_version.
+read_versions() {
+    old_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+    [[ "$old_version" =~ ^([0-9]+)\.([0-9]+)\.[0-9]+$ ]] || fail "no project version in $build_dir/CMakeCache.txt"
+    new_version="${BASH_REMATCH[1]}.$((BASH_REMATCH[2] + 1)).0"
+}
+
+# build_package VERSION FILE: packaging/pellora.wxs with the build's pellora.exe, as VERSION.
+build_package() {
+    # wixl takes source files relative to its working directory.
+    (cd "$build_dir" && wixl --arch x64 -D "Version=$1" -D Exe=pellora.exe \
+        -D Icon=packaging/pellora.ico -o "$2" "$source_dir/packaging/pellora.wxs") \
+        >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; fail "wixl could not build $1"; }
+}
+
+# "<product code> <version>" for every installed product named Pellora.
+products() {
+    local root
+    for root in HKCU HKLM; do
+        { wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null || true; } |
+            tr -d '\r' | awk '
+                /^HKEY_/ { key = $0; sub(/.*\\/, "", key); next }
+                $1 == "DisplayName" && $2 == "REG_SZ" { name[key] = $3 }
+                $1 == "DisplayVersion" && $2 == "REG_SZ" { version[key] = $3 }
+                END { for (k in name) if (name[k] == "Pellora") print k, version[k] }'
+    done
+}
+
+# The one product installed, of version $1; its code goes to $product_code.
+expect_one_product() {
+    local list
+    list=$(products)
+    [ "$(printf '%s\n' "$list" | grep -c .)" -eq 1 ] || fail "installed Pellora products: '$list', expected one"
+    [ "${list#* }" = "$1" ] || fail "installed version is '${list#* }', expected $1"
+    product_code=${list%% *}
+    [[ "$product_code" =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "product code '$product_code'"
+    check "exactly one Pellora product installed: $list"
+}
