@@ -1,12 +1,19 @@
 // Accuracy of tooltip recognition: every item name of the test list, bold and
 // regular, 12-16 px, drawn as the fixture game's tooltip on a private X server
 // and read through the real pipeline (X11 grab, detection, preprocessing,
-// Tesseract). Prints the detection rate and the exact-read rate.
+// Tesseract). Prints the detection rate, the exact-read rate, the scan times and
+// how many readings the overlay page's matcher identifies (bench/identify_readings.js).
+//   recognition_accuracy [READINGS.jsonl]   keeps every reading there (else a temporary file)
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "ext/tesseract_engine.hpp"
 #include "helper/scan_worker.hpp"
@@ -18,7 +25,20 @@
 namespace pb = pellora::bench;
 namespace flea = pellora::flea;
 
-int main() {
+namespace {
+
+double percentile(std::vector<double> ms, double p) {
+    std::sort(ms.begin(), ms.end());
+    return ms[static_cast<std::size_t>(p * static_cast<double>(ms.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string readings_file =
+        argc > 1 ? argv[1] : (pb::fs::temp_directory_path() / "pellora-readings.jsonl").string();
+    std::ofstream readings(readings_file);
+    std::vector<double> scan_ms;
     pb::Xvfb xvfb;
     auto game = pb::start_game();
     auto screen = pellora::platform::make_screen();
@@ -58,11 +78,22 @@ int main() {
             // Wide enough, yet missed: the middle column's walk ended inside the text.
             walk_blocked += !box_ok && tw >= 120;
 
+            const auto t0 = std::chrono::steady_clock::now();
             const auto msg = worker.handle(pellora::helper::ScanRequest{});
+            scan_ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
             std::string text = "(no text)";
             if (const auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             const bool ok = text == names[i];
+            readings << nlohmann::json{{"name", names[i]},
+                                       {"bold", weight[0] == 'b'},
+                                       {"px", px},
+                                       {"found", region.found},
+                                       {"text", text}}
+                            .dump()
+                     << "\n";
             exact += ok;
             bold_exact += ok && bold;
             exact_detected += ok && box_ok;
@@ -87,6 +118,14 @@ int main() {
                 100.0 * exact / total);
     std::printf("  exact-read rate (detected boxes):              %d/%d = %.1f%%\n", exact_detected,
                 detected, detected ? 100.0 * exact_detected / detected : 0.0);
+    std::printf("  scan time in the scan worker: median %.1f ms, p95 %.1f ms, max %.1f ms\n",
+                percentile(scan_ms, 0.5), percentile(scan_ms, 0.95), percentile(scan_ms, 1.0));
+    readings.close();
+    std::fflush(stdout);
+    const std::string identify = "node '" +
+                                 (pb::source_dir() / "bench" / "identify_readings.js").string() +
+                                 "' '" + readings_file + "'";
+    if (std::system(identify.c_str()) != 0) std::printf("  (identification needs node)\n");
     std::printf("  first misreads of detected boxes:\n");
     for (const auto& m : box_misses) std::printf("    %s\n", m.c_str());
     std::printf("  first misreads of fallback strips:\n");

@@ -47,6 +47,9 @@ bool ScanWorker::ensure_engine() {
     if (!engine_) return false;  // tried again at the next scan
     engine_->set_variable("user_defined_dpi", "300");
     engine_->set_variable("tessedit_char_whitelist", ocr_whitelist);
+    // The image is always dark text on white; retrying each doubtful line inverted
+    // only made junk reads slower (no right read changed over the rendered corpus).
+    engine_->set_variable("tessedit_do_invert", "0");
     state_ = EngineState::ready;
     return true;
 }

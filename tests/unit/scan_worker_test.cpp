@@ -172,6 +172,7 @@ TEST_F(ScanWorkerTest, FoundTooltipGivesTheResultInScreenPixels) {
         {"user_defined_dpi", "300"},
         {"tessedit_char_whitelist",
          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.()'/&+"},
+        {"tessedit_do_invert", "0"},
         {"tessedit_pageseg_mode", "6"}};
     EXPECT_EQ(log.variables, vars);
     EXPECT_EQ(ocr_whitelist.size(), 71u);
