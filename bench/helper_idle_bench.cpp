@@ -38,14 +38,18 @@ struct Child {
     }
 };
 
-bool spawn(Child& child, std::vector<std::string> argv, int stdin_fd, int report_fd) {
+bool spawn(Child& child, std::vector<std::string> argv, int stdin_fd, int report_fd,
+           int stdout_fd = -1) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (stdout_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (report_fd < 0) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const int rc = posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -104,6 +108,15 @@ double percent(const Sample& from, const Sample& to) {
     return 100.0 * (to.cpu - from.cpu) / wall;
 }
 
+// The next line the helper writes, within `timeout_ms`; empty when none comes.
+std::string read_line(int fd, int timeout_ms) {
+    std::string line;
+    pollfd pfd{fd, POLLIN, 0};
+    char c;
+    while (::poll(&pfd, 1, timeout_ms) > 0 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
 }  // namespace
 
 int main() {
@@ -117,14 +130,21 @@ int main() {
     }
     ::setenv("DISPLAY", display.c_str(), 1);
 
-    int to_helper[2];
-    if (::pipe(to_helper) != 0) return 1;
+    int to_helper[2], from_helper[2];
+    if (::pipe(to_helper) != 0 || ::pipe(from_helper) != 0) return 1;
     Child helper;
-    if (!spawn(helper, {helper_exe.string(), "--hotkey-helper"}, to_helper[0], 2)) {
+    if (!spawn(helper, {helper_exe.string(), "--hotkey-helper"}, to_helper[0], 2, from_helper[1])) {
         std::fprintf(stderr, "helper_idle_bench: cannot start %s\n", helper_exe.c_str());
         return 1;
     }
     ::close(to_helper[0]);
+    ::close(from_helper[1]);
+    if (const auto ready = read_line(from_helper[0], 20000);
+        ready.rfind("{\"t\":\"ready\"", 0) != 0) {
+        std::fprintf(stderr, "helper_idle_bench: the helper said \"%s\", not ready\n",
+                     ready.c_str());
+        return 1;
+    }
     const std::string config = "{\"t\":\"config\",\"enabled\":true,\"autoHover\":true}\n";
     if (::write(to_helper[1], config.data(), config.size()) < 0) return 1;
 
@@ -156,6 +176,18 @@ int main() {
     const double achieved =
         rate * seconds / std::chrono::duration<double>(burst_end.at - burst_start.at).count();
 
+    // A helper that died or hung would measure as idle: it must still answer a scan.
+    const std::string scan = "{\"t\":\"scan\"}\n";
+    const bool wrote =
+        ::write(to_helper[1], scan.data(), scan.size()) == static_cast<ssize_t>(scan.size());
+    const std::string answer = wrote ? read_line(from_helper[0], 20000) : "";
+    if (answer.rfind("{\"t\":\"scan", 0) != 0) {
+        std::fprintf(stderr,
+                     "helper_idle_bench: no figures, the helper stopped answering (\"%s\")\n",
+                     answer.c_str());
+        return 1;
+    }
+
     const double idle = percent(idle_start, idle_end);
     const double burst = percent(burst_start, burst_end);
     std::printf("helper idle, hover on, 30 s:      %.3f %% of one core (goal < 0.5 %%)\n", idle);
@@ -163,7 +195,9 @@ int main() {
                 burst);
     std::printf("burst adds:                       %.3f %% of one core (goal < 2 %%)\n",
                 burst - idle);
+    std::printf("the helper answered a scan after the measurements: %s\n", answer.c_str());
     XCloseDisplay(x);
     ::close(to_helper[1]);
+    ::close(from_helper[0]);
     return 0;
 }

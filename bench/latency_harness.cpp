@@ -69,22 +69,28 @@ long long rss_kb(pid_t pid) {
     return -1;
 }
 
+struct HelperLatencies {
+    std::vector<double> ms;
+    int hovers = 0;  // every hover, read or not
+};
+
 // (a): the real helper on its own over the same game, timed from rest to its line.
-std::vector<double> helper_line_latencies(const std::vector<std::string>& names) {
+HelperLatencies helper_line_latencies(const std::vector<std::string>& names) {
     DesktopSession session({names, R"({})", 96, false});
     ChildProcess helper({PELLORA_BINARY_DIR "/pellora", "--hotkey-helper"});
     helper.write(
         "{\"t\":\"config\",\"enabled\":true,\"autoHover\":true}\n"
         "{\"t\":\"tessdata\",\"dir\":\"/usr/share/tesseract-ocr/5/tessdata\"}\n");
     helper.read_line(seconds(20));  // ready
-    std::vector<double> out;
+    HelperLatencies out;
     for (const auto& [name, cell] : session.cells()) {
-        if (static_cast<int>(out.size()) >= wanted_hovers) break;
+        if (out.hovers >= wanted_hovers) break;
+        ++out.hovers;
         const auto start = steady_clock::now();
         session.move(cell.center_x(), cell.center_y());
         while (auto line = helper.read_line(seconds(3))) {
             if (line->starts_with("{\"t\":\"scan\"")) {
-                out.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+                out.ms.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
                 break;
             }
             if (line->starts_with("{\"t\":\"scanFailed\"")) break;
@@ -104,48 +110,60 @@ int main() {
 
     DesktopSession session({names});
     const auto overlay = session.window_named("Pellora flea tooltip");
+    // Every hover counts: one that never shows within the limit is reported, not dropped.
+    constexpr auto limit = seconds(5);
     std::vector<double> b, c;
-    int scans = 0, hovers = 0;
+    int scans = 0, hovers = 0, never_placed = 0;
+    std::vector<std::string> not_shown;
     for (int round = 0; scans < memory_after_scans && hovers < 240 && round < 3; ++round) {
         for (const auto& [name, cell] : session.cells()) {
             if (scans >= memory_after_scans || hovers >= 240) break;
             const int x = cell.center_x() + round * 10, y = cell.center_y();
             const auto from = session.log().size();
+            const bool shown_before = session.viewable(overlay);
+            const auto place_before = session.position(overlay);
             const long long start_wall = wall_ms();
             const auto start = steady_clock::now();
             session.move(x, y);
             ++hovers;
-            bool placed = false;
-            while (steady_clock::now() - start < milliseconds(1500)) {
-                if (session.viewable(overlay) &&
-                    session.position(overlay) == std::pair{x + 36, y + 36}) {
-                    placed = true;
-                    break;
-                }
-                std::this_thread::sleep_for(milliseconds(1));
-            }
-            if (placed && static_cast<int>(b.size()) < wanted_hovers) {
+            // Mapped at a new place: beside the pointer, or flipped at the screen's edges.
+            const bool placed = DesktopSession::wait_for(
+                [&] {
+                    return session.viewable(overlay) &&
+                           (!shown_before || session.position(overlay) != place_before);
+                },
+                duration_cast<milliseconds>(limit));
+            if (placed) {
                 b.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            } else {
+                ++never_placed;
             }
+            const auto left = duration_cast<milliseconds>(limit - (steady_clock::now() - start));
             const auto scan = session.wait_entry(
                 from,
                 [&](const json& e) {
                     return e["event"] == "flea:scan" &&
                            e["payload"]["cursor"] == json::array({x, y});
                 },
-                placed ? seconds(2) : milliseconds(100));
+                std::max(left, milliseconds(1)));
             if (scan) {
                 ++scans;
-                if (static_cast<int>(c.size()) < wanted_hovers) {
-                    c.push_back(static_cast<double>((*scan)["time"].get<long long>() - start_wall));
-                }
+                c.push_back(static_cast<double>((*scan)["time"].get<long long>() - start_wall));
+            } else {
+                not_shown.push_back(name);
             }
             std::this_thread::sleep_for(milliseconds(100));
         }
     }
-    std::printf("hovers over different items: %d, scans shown: %d\n", hovers, scans);
-    summary("(a) rest -> helper's scan line (helper alone)", a);
-    summary("(b) rest -> overlay window mapped at its place", b);
+    std::printf("hovers over different items: %d, scans shown: %d (%.1f%%)\n", hovers, scans,
+                hovers ? 100.0 * scans / hovers : 0.0);
+    for (std::size_t i = 0; i < not_shown.size() && i < 20; ++i)
+        std::printf("    not shown: %s\n", not_shown[i].c_str());
+    std::printf("hovers whose overlay was never placed within %lld s: %d\n",
+                static_cast<long long>(limit.count()), never_placed);
+    std::printf("(a) helper alone: %zu of %d hovers gave a scan line\n", a.ms.size(), a.hovers);
+    summary("(a) rest -> helper's scan line (helper alone)", a.ms);
+    summary("(b) rest -> overlay window mapped at a new place", b);
     summary("(c) rest -> overlay page receives flea:scan", c);
     std::printf("goal: (c) median <= hover delay + 60 ms = 240 ms\n");
 

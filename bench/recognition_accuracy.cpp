@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
     const auto names = pb::item_names();
     int total = 0, detected = 0, exact = 0, exact_detected = 0, narrow = 0;
-    int bold_total = 0, bold_detected = 0, bold_exact = 0, walk_blocked = 0;
+    int bold_total = 0, bold_detected = 0, bold_exact = 0;
+    int wide_no_box = 0, wide_wrong_box = 0, found_beside_text = 0, strips = 0, no_answer = 0;
     std::vector<std::string> misses, box_misses;
     for (std::size_t i = 0; i < names.size(); ++i) {
         for (const char* weight : {"bold", "regular"}) {
@@ -75,8 +76,11 @@ int main(int argc, char** argv) {
             const bool bold = weight[0] == 'b';
             bold_total += bold;
             bold_detected += bold && box_ok;
-            // Wide enough, yet missed: the middle column's walk ended inside the text.
-            walk_blocked += !box_ok && tw >= 120;
+            if (tw >= 120 && !box_ok) ++(region.found ? wide_wrong_box : wide_no_box);
+            strips += !region.found;
+            // Found, though the walk down the middle of its top line alone rejects it.
+            const int line_x = tx - frame->left + 2, line_y = ty - frame->top;
+            found_beside_text += box_ok && !flea::find_tooltip_box(*frame, line_x, line_y);
 
             const auto t0 = std::chrono::steady_clock::now();
             const auto msg = worker.handle(pellora::helper::ScanRequest{});
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
                     .count());
             std::string text = "(no text)";
             if (const auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
+            no_answer += !msg || !std::holds_alternative<pellora::protocol::ScanResult>(*msg);
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             const bool ok = text == names[i];
             readings << nlohmann::json{{"name", names[i]},
@@ -97,19 +102,30 @@ int main(int argc, char** argv) {
             exact += ok;
             bold_exact += ok && bold;
             exact_detected += ok && box_ok;
-            auto& list = box_ok ? box_misses : misses;
+            auto& list = region.found ? box_misses : misses;
             if (!ok && list.size() < 15) {
                 list.push_back(std::string(weight) + " " + std::to_string(px) + "px \"" + names[i] +
                                "\" -> \"" + text + "\"");
             }
         }
     }
+    if (no_answer == total) {
+        std::fprintf(stderr,
+                     "recognition_accuracy: no scan gave a reading (language data in %s?)\n",
+                     pb::tessdata_dir());
+        return 1;
+    }
     std::printf("Recognition accuracy: %zu names x bold/regular, 12-16 px = %d tooltips\n",
                 names.size(), total);
     std::printf("  detection rate (box found, exactly the panel): %d/%d = %.1f%%\n", detected,
                 total, 100.0 * detected / total);
     std::printf("    tooltips narrower than the 120-px minimum:    %d\n", narrow);
-    std::printf("    wide enough but missed (walk ended in a glyph): %d\n", walk_blocked);
+    std::printf("    120 px or wider, missed: no box %d, a box other than the panel %d\n",
+                wide_no_box, wide_wrong_box);
+    std::printf("    found beside the text (the middle walk alone rejects them): %d\n",
+                found_beside_text);
+    std::printf("  read from the fallback strip: %d; scans without a reading: %d\n", strips,
+                no_answer);
     std::printf("    bold: %d/%d detected, regular: %d/%d detected\n", bold_detected, bold_total,
                 detected - bold_detected, total - bold_total);
     std::printf("  exact-read rate, bold: %d/%d, regular: %d/%d\n", bold_exact, bold_total,
@@ -126,7 +142,7 @@ int main(int argc, char** argv) {
                                  (pb::source_dir() / "bench" / "identify_readings.js").string() +
                                  "' '" + readings_file + "'";
     if (std::system(identify.c_str()) != 0) std::printf("  (identification needs node)\n");
-    std::printf("  first misreads of detected boxes:\n");
+    std::printf("  first misreads of found boxes:\n");
     for (const auto& m : box_misses) std::printf("    %s\n", m.c_str());
     std::printf("  first misreads of fallback strips:\n");
     for (const auto& m : misses) std::printf("    %s\n", m.c_str());

@@ -47,9 +47,10 @@ void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads
     std::thread([&] {
         flea::ScanWorker worker({&screen, pellora::ext::make_tesseract_factory(threads), {}});
         worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
-        std::string text;
         for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
         const int runs = 40;
+        int read_right = 0;
+        std::string last_text;
         // Thread CPU time as well: on a shared, loaded machine wall time mostly measures waiting.
         const auto cpu_ms = [] {
             timespec ts{};
@@ -59,15 +60,24 @@ void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads
         const double cpu0 = cpu_ms();
         const auto f = time_runs(runs, [&] {
             auto msg = worker.handle(pellora::helper::ScanRequest{});
-            const std::string line = pellora::protocol::encode_helper_msg(*msg);
-            if (auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
+            last_text = msg ? pellora::protocol::encode_helper_msg(*msg) : "(no answer)";
+            if (auto* r = msg ? std::get_if<pellora::protocol::ScanResult>(&*msg) : nullptr) {
+                std::string text = r->text;
+                while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+                    text.pop_back();
+                read_right += text == expected;
+            }
         });
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         const double cpu_per_scan = (cpu_ms() - cpu0) / runs;
+        // A figure of scans that did not read the name would time something else.
+        if (read_right != runs) {
+            std::printf("%-58s no figure: %d of %d runs read \"%s\" (last: %s)\n", label,
+                        read_right, runs, expected.c_str(), last_text.c_str());
+            return;
+        }
         report(label, runs, f, "<= 25 ms");
-        std::printf("    scan worker thread CPU time per scan: %.3f ms\n", cpu_per_scan);
-        if (text != expected)
-            std::printf("    read \"%s\", expected \"%s\"\n", text.c_str(), expected.c_str());
+        std::printf("    scan worker thread CPU time per scan: %.3f ms; every run read the name\n",
+                    cpu_per_scan);
     }).join();
 }
 

@@ -74,21 +74,27 @@ int main(int argc, char** argv) {
     flea::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
     worker.handle(pellora::helper::SetTessdata{argv[1]});
     for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
-    std::string text;
     const int runs = 40;
+    int read_right = 0;
     const double cpu0 = thread_cpu_ms();
     const double scan = median_ms(runs, [&] {
         const auto msg = worker.handle(pellora::helper::ScanRequest{});
-        if (const auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
+        if (const auto* r = msg ? std::get_if<pellora::protocol::ScanResult>(&*msg) : nullptr) {
+            std::string text = r->text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+            read_right += text == expected;
+        }
     });
-    report("whole scan in the scan worker (engine: 1 thread)", runs, scan);
-    std::printf("    main thread CPU time per scan: %.3f ms\n", (thread_cpu_ms() - cpu0) / runs);
-    std::printf("    of which the engine reading the image: about %.3f ms\n",
-                scan - around - detect - prepare);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text != expected) {
-        std::printf("    read \"%s\", expected \"%s\"\n", text.c_str(), expected.c_str());
+    // A figure of scans that did not read the name would time something else.
+    if (read_right != runs) {
+        std::printf("whole scan: no figure, %d of %d runs read \"%s\"\n", read_right, runs,
+                    expected.c_str());
         return 1;
     }
+    report("whole scan in the scan worker (engine: 1 thread)", runs, scan);
+    std::printf("    main thread CPU time per scan: %.3f ms; every run read the name\n",
+                (thread_cpu_ms() - cpu0) / runs);
+    std::printf("    of which the engine reading the image: about %.3f ms\n",
+                scan - around - detect - prepare);
     return 0;
 }
