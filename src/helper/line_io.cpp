@@ -26,13 +26,13 @@ void run_writer(Receiver<std::string> lines) {
 
 namespace {
 // False at end of input or on a read error.
-bool read_stdin_line(std::string& line) {
+bool read_line(std::FILE* in, std::string& line) {
     line.clear();
     for (;;) {
-        const int c = std::getc(stdin);
+        const int c = std::getc(in);
         if (c == EOF) {
             // A final line without LF still counts; the next call then ends.
-            if (std::ferror(stdin) || line.empty()) return false;
+            if (std::ferror(in) || line.empty()) return false;
             break;
         }
         if (c == '\n') break;
@@ -43,9 +43,13 @@ bool read_stdin_line(std::string& line) {
 }
 }  // namespace
 
-void run_stdin_reader(const std::function<void(const std::string&)>& on_line) {
+void read_lines(std::FILE* in, const std::function<void(const std::string&)>& on_line) {
     std::string line;
-    while (read_stdin_line(line)) on_line(line);
+    while (read_line(in, line)) on_line(line);
+}
+
+void run_stdin_reader(const std::function<void(const std::string&)>& on_line) {
+    read_lines(stdin, on_line);
     end_process_quietly();
 }
 

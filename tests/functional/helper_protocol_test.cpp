@@ -74,7 +74,9 @@ TEST_F(HelperProtocolTest, InvalidUtf8LineEndsWithStatusZero) {
     }
 }
 
-TEST_F(HelperProtocolTest, FinalLineWithoutLineFeedIsReadThenTheHelperEnds) {
+// That the final line is read is checked in line_io_test; here, that the helper
+// then ends, without waiting for its answer (which may or may not come).
+TEST_F(HelperProtocolTest, FinalLineWithoutLineFeedThenEndOfInputEndsTheHelper) {
     auto helper = start();
     // Served while input is still open: the line is complete without its LF
     // only once the input ends, so hold the end back until the answer came.
@@ -116,7 +118,8 @@ TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
 TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
     const fs::path err =
         fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
-    ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":4242"}}, err.string());
+    ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", display_without_server()}},
+                        err.string());
     EXPECT_EQ(helper.wait_exit(20s), 0);
     EXPECT_NE(read_file(err).find("hotkey: "), std::string::npos) << read_file(err);
     fs::remove(err);
@@ -128,7 +131,8 @@ TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
     for (const char* arg : {"", "--HOTKEY-HELPER", "--hotkey-helper=1", "--flea-debug"}) {
         std::vector<std::string> argv{pellora_exe};
         if (*arg) argv.emplace_back(arg);
-        ChildProcess shell(argv, {{"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", ""}}, err.string());
+        ChildProcess shell(argv, {{"DISPLAY", display_without_server()}, {"WAYLAND_DISPLAY", ""}},
+                           err.string());
         const auto status = shell.wait_exit(30s);
         ASSERT_TRUE(status.has_value()) << arg;
         EXPECT_NE(*status, 0) << arg;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -16,13 +17,14 @@ extern char** environ;
 
 namespace pellora::test {
 
-Xvfb::Xvfb(const std::string& screen) {
+Xvfb::Xvfb(const std::string& screen, bool record) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const std::string fd_text = std::to_string(fds[1]);
-    std::vector<std::string> argv{"Xvfb",     "-displayfd", fd_text,     "-screen",
-                                  "0",        screen,       "-nolisten", "tcp",
-                                  "-noreset", "+extension", "RECORD"};
+    std::vector<std::string> argv{
+        "Xvfb",  "-displayfd", fd_text, "-screen",  "0",
+        screen,  "-nolisten",  "tcp",   "-noreset", record ? "+extension" : "-extension",
+        "RECORD"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -61,6 +63,16 @@ Xvfb::~Xvfb() {
 Xvfb& shared_xvfb() {
     static Xvfb server;
     return server;
+}
+
+std::string display_without_server() {
+    for (int number = 300 + static_cast<int>(::getpid() % 5000);; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+            return ":" + n;
+        }
+    }
 }
 
 }  // namespace pellora::test

@@ -9,7 +9,8 @@ namespace pellora::test {
 
 class Xvfb {
   public:
-    explicit Xvfb(const std::string& screen = "1280x1024x24");
+    // `record`: with the RECORD extension, which the input hooks need.
+    explicit Xvfb(const std::string& screen = "1280x1024x24", bool record = true);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
@@ -23,5 +24,8 @@ class Xvfb {
 
 // One server shared by every test of a program (created on first use).
 Xvfb& shared_xvfb();
+
+// A display name no server holds now: neither its lock file nor its socket exists.
+std::string display_without_server();
 
 }  // namespace pellora::test

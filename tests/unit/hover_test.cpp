@@ -208,26 +208,34 @@ TEST(HoverTracker, MoveWhilePendingRestartsTheRest) {
 TEST(MouseRecord, RecordsOnlyWhileHoverIsEnabled) {
     MouseRecord record;
     std::atomic<bool> enabled{false};
+    HoverTracker tracker;
+    const auto start = HoverTracker::Clock::now();
+    // Polls every 30 ms from `from` to `to` ms; whether any of them scanned or left.
+    const auto polls = [&](int from, int to) {
+        std::pair<bool, bool> seen{false, false};
+        for (int t = from; t < to; t += 30) {
+            const auto out =
+                tracker.poll(unpack_point(record.last_position), record.move_counter,
+                             start + std::chrono::milliseconds(t), 180, [] { return true; });
+            seen.first |= out.scan;
+            seen.second |= out.leave;
+        }
+        return seen;
+    };
+    polls(0, 30);  // the tracker's first look at the record
+
     record.on_move(enabled, {500, 500});
     record.on_move(enabled, {900, 100});
     EXPECT_EQ(record.move_counter.load(), 0u);
     EXPECT_EQ(record.last_position.load(), 0u);
-
-    // Fed to the tracker, a disabled hook gives neither scan nor leave.
-    HoverTracker tracker;
-    const auto start = HoverTracker::Clock::now();
-    for (int i = 1; i < 100; ++i) {
-        const auto out = tracker.poll(unpack_point(record.last_position), record.move_counter,
-                                      start + i * 30ms, 180, [] { return true; });
-        EXPECT_FALSE(out.scan);
-        EXPECT_FALSE(out.leave);
-    }
+    EXPECT_EQ(polls(30, 3000), (std::pair{false, false})) << "a disabled hook starts nothing";
 
     enabled = true;
     record.on_move(enabled, {-1, 2});
     EXPECT_EQ(record.move_counter.load(), 1u);
     EXPECT_EQ(record.last_position.load(), 0xFFFF'FFFF'0000'0002u);
     EXPECT_EQ(unpack_point(record.last_position.load()), (Point{-1, 2}));
+    EXPECT_TRUE(polls(3000, 6000).first) << "the same tracker scans a recorded rest";
 }
 
 TEST(MouseRecord, CounterWraps) {

@@ -121,41 +121,24 @@ TEST_F(X11InputHooksTest, PointerMovesArriveInScreenCoordinates) {
 TEST(X11InputHooksFailure, NoDisplay) {
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";
-    ::setenv("DISPLAY", ":54321", 1);
+    const std::string nobody = test::display_without_server();
+    ::setenv("DISPLAY", nobody.c_str(), 1);
     auto hooks = make_input_hooks();
     const auto error = hooks->install_mouse([](Point) {});
     const auto again = hooks->install_keyboard([](std::uint32_t, bool) {});
     if (old) ::setenv("DISPLAY", saved.c_str(), 1);
-    EXPECT_EQ(error, std::optional<std::string>("cannot open X display \":54321\""));
+    EXPECT_EQ(error, std::optional<std::string>("cannot open X display \"" + nobody + "\""));
     EXPECT_EQ(again, error);
 }
 
 TEST(X11InputHooksFailure, ServerWithoutRecord) {
-    // A display number nobody holds; the lock file is the server's own claim.
-    int number = 300 + static_cast<int>(::getpid() % 500);
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
-    const std::string name = ":" + std::to_string(number);
-    test::ChildProcess server(
-        {"/usr/bin/Xvfb", name, "-nolisten", "tcp", "-extension", "RECORD", "-noreset"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start on " << name;
-
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";
-    ::setenv("DISPLAY", name.c_str(), 1);
-    std::optional<std::string> error;
-    for (int i = 0; i < 100; ++i) {  // the socket can appear before the server accepts
-        error = make_input_hooks()->install_keyboard([](std::uint32_t, bool) {});
-        if (error != "cannot open X display \"" + name + "\"") break;
-        std::this_thread::sleep_for(100ms);
-    }
+    const test::Xvfb server("1280x1024x24", false);  // sets DISPLAY
+    // The server reports its display only once it accepts clients.
+    const auto error = make_input_hooks()->install_keyboard([](std::uint32_t, bool) {});
     if (old) ::setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(error, std::optional<std::string>("the X server has no RECORD extension"));
-    server.kill_now();
-    server.wait_exit();
 }
 
 }  // namespace
