@@ -72,10 +72,12 @@ class EndToEnd : public ::testing::Test {
                 asked = {(*last)["payload"]["width"], (*last)["payload"]["height"]};
                 return (got = session_->size(overlay)) == asked;
             },
-            5s);
+            20s);  // a resize round trip is slow under the sanitizers on 2 cores
         EXPECT_TRUE(fits) << "asked " << asked.first << "x" << asked.second << ", window is "
                           << got.first << "x" << got.second;
     }
+
+    static constexpr auto hover_scan_limit = std::chrono::seconds(8);
 
     // Rests on `name` and returns where the pointer rested when a hover scan was
     // shown. The game draws its tooltip a moment after the pointer arrives; on a
@@ -94,7 +96,7 @@ class EndToEnd : public ::testing::Test {
                         return e["event"] == "flea:scan" &&
                                e["payload"]["cursor"] == json::array({x, y});
                     },
-                    8s)) {
+                    hover_scan_limit)) {
                 break;
             }
         }
@@ -171,7 +173,8 @@ TEST_F(EndToEnd, HoverSwitchedOffOnTheMainPageStopsHoverScans) {
     const auto [cx, cy] = center(items[0]);
     const auto rest = session_->log().size();
     session_->move(cx, cy);
-    std::this_thread::sleep_for(2500ms);
+    // As long as a hover scan is given to show when hover is on.
+    std::this_thread::sleep_for(hover_scan_limit);
     EXPECT_FALSE(session_->find(rest, [](const json& e) { return e["event"] == "flea:scan"; }))
         << "hover is off: resting must not scan";
 

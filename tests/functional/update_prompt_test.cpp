@@ -70,26 +70,41 @@ std::optional<Window> wait_for_window(Display* display, const std::string& title
     return std::nullopt;
 }
 
-// Points at the dialog and presses Alt with the button's mnemonic.
-void answer(Display* display, Window dialog, const char* mnemonic) {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, dialog, &attributes);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, dialog, DefaultRootWindow(display), attributes.width / 2,
-                          attributes.height / 2, &x, &y, &child);
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(300ms);
+// Points at the dialog and presses Alt with the button's mnemonic, again until
+// the dialog is gone: a press that comes before the dialog has the focus is lost.
+bool answer(Display* display, Window dialog, const std::string& title, const char* mnemonic) {
     const auto key = [&](const char* name, bool down) {
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down,
                           CurrentTime);
         XSync(display, False);
     };
-    key("Alt_L", true);
-    key(mnemonic, true);
-    key(mnemonic, false);
-    key("Alt_L", false);
+    // The dialog may go between two requests about it; that is no error here.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    struct Restore {
+        XErrorHandler handler;
+        ~Restore() { XSetErrorHandler(handler); }
+    } restore{previous};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!find_window(display, title)) return true;
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, dialog, &attributes);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, dialog, DefaultRootWindow(display), attributes.width / 2,
+                              attributes.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(300ms);
+        key("Alt_L", true);
+        key(mnemonic, true);
+        key(mnemonic, false);
+        key("Alt_L", false);
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(100ms);
+            if (!find_window(display, title)) return true;
+        }
+    }
+    return false;
 }
 
 class UpdatePromptTest : public ::testing::Test {
@@ -163,7 +178,7 @@ class UpdatePromptTest : public ::testing::Test {
             EXPECT_EQ(site.wait_report("alive:"), "alive:2");
             EXPECT_EQ(flow.wait_for(0s), std::future_status::timeout);
 
-            answer(display.get(), *dialog, mnemonic);
+            ASSERT_TRUE(answer(display.get(), *dialog, "Pellora update", mnemonic));
             ASSERT_EQ(flow.wait_for(20s), std::future_status::ready);
             EXPECT_EQ(err.str(), "");
             EXPECT_EQ(wait_for_window(display.get(), "Pellora update", false),

@@ -25,8 +25,12 @@ installed=
 cleanup() {
     local status=$?
     if [ -n "$installed" ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1 ||
-            { cat "$work/remove.log" >&2; status=1; }
+        if DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1; then
+            rm -f "$left_behind"
+        else
+            cat "$work/remove.log" >&2
+            status=1
+        fi
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -76,11 +80,20 @@ cmp -s "$work/icon.rgba" "$(dirname "$0")/../../src/app/icon.rgba" || fail "icon
 
 # --- install it for real ---------------------------------------------------------
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root; the package itself was checked"
+# This test's own mark: a package it installed and a killed run left behind is its
+# to remove; anyone else's is left alone.
+left_behind=/var/tmp/pellora-deb-test.installed
 if dpkg-query -W -f='${Status}' pellora 2>/dev/null | grep -q "ok installed"; then
-    skip "a pellora package is already installed on this machine; not replacing it"
+    [ -e "$left_behind" ] ||
+        skip "a pellora package is already installed on this machine; not replacing it"
+    echo "a killed run of this test left its package installed: removing it first"
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1 ||
+        { cat "$work/remove.log" >&2; fail "apt-get remove of the left-behind package failed"; }
 fi
+rm -f "$left_behind"
 dpkg-query -W -f='${Package} ${Status}\n' | sort >"$work/before"
 installed=yes
+touch "$left_behind"
 # Recommends stay out so that removing the package restores the machine exactly.
 (cd "$build_dir" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb") \
     >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install ./$deb failed"; }
@@ -137,6 +150,7 @@ fi
 installed=
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellora >"$work/remove.log" 2>&1 ||
     { cat "$work/remove.log" >&2; fail "apt-get remove pellora failed"; }
+rm -f "$left_behind"
 [ ! -e /usr/bin/pellora ] || fail "/usr/bin/pellora still there after removal"
 dpkg-query -W -f='${Package} ${Status}\n' | sort >"$work/after"
 diff -u "$work/before" "$work/after" || fail "the machine's package set changed"
