@@ -45,6 +45,15 @@ int open_temporary(std::string& temp, bool named) {
     return ::mkostemp(temp.data(), O_CLOEXEC);
 }
 
+// ".<name>.XXXXXX", appended piece by piece: GCC 12 at -O3 takes "." + string for an
+// overlapping copy (-Werror=restrict, a false positive) in release builds.
+std::string hidden_pattern(const std::filesystem::path& name) {
+    std::string pattern = ".";
+    pattern += name.string();
+    pattern += ".XXXXXX";
+    return pattern;
+}
+
 }  // namespace
 
 std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::path& target,
@@ -52,10 +61,9 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                                                       const DurableWriteOptions& options) {
     using Stage = DurableWriteFailure::Stage;
     const bool named = !options.temporary_name.empty();
-    std::string temp =
-        (target.parent_path() /
-         (named ? options.temporary_name : "." + target.filename().string() + ".XXXXXX"))
-            .string();
+    std::string temp = (target.parent_path() /
+                        (named ? options.temporary_name : hidden_pattern(target.filename())))
+                           .string();
     Fd file(open_temporary(temp, named));
     if (file.get() < 0) return DurableWriteFailure{Stage::create, temp, errno_text()};
     const auto fail = [&](Stage stage, std::string error) {
