@@ -181,6 +181,13 @@ TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
     helper_output = R"({"t":"scan","id":1,"text":"Roler","confidence":90,"rect":[1,2,3,4],)"
                     R"("cursor":[1000,500],"fallback":true,"source":"hotkey"})"
                     "\n";
+    // The reader runs to its end as soon as it is started: a start that stored the
+    // settings only after starting it would place this scan without them, every time.
+    gate->finish();
+    deps.start_thread = [](std::function<void()> body, std::string&) {
+        body();
+        return true;
+    };
     FleaSettings s;
     s.enabled = true;
     start(s);
