@@ -113,7 +113,10 @@ TEST_F(SettingsStoreTest, SavesThePrettyFormByteExact) {
     EXPECT_EQ(load_flea_settings(files_), s);
 }
 
-TEST_F(SettingsStoreTest, FailedWriteReportsAndKeepsTheOldFile) {
+// That a failed durable write leaves the old file is the writer's own test
+// (files_test); here, that the store reports the failure and has no way round
+// the writer (no second, plain write of the file after a failure).
+TEST_F(SettingsStoreTest, FailedWriteIsReportedAndNothingElseWritesTheFile) {
     write_file(default_pretty);
     files_.replace_file = [](const fs::path&, std::string_view) -> std::optional<std::string> {
         return std::string("No space left on device");
