@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wire/virtual_keys.hpp"
@@ -73,6 +74,14 @@ Outputs press(std::uint32_t scan_vk, const std::vector<Key>& keys) {
     return out;
 }
 
+// Right Ctrl held over `letter` and then `digits`, released at the end.
+std::vector<Key> chord(char letter_key, std::string_view digits) {
+    std::vector<Key> keys{{rctrl}, {letter(letter_key)}};
+    for (const char d : digits) keys.push_back({digit(d - '0')});
+    keys.push_back(up(rctrl));
+    return keys;
+}
+
 struct ChordCase {
     const char* name;
     std::uint32_t scan_vk;
@@ -108,6 +117,17 @@ TEST(ChordMachine, ChordTable) {
          {{rctrl}, {letter('B')}, {digit(0)}, {digit(0)}, {digit(7)}, up(rctrl)},
          {},
          {"focus B", "toggle B 7"}},
+        {"B 0 0 is all B", f1, chord('B', "00"), {}, {"focus B", "all B"}},
+        {"eleven digits, small value",
+         f1,
+         chord('B', "00000000007"),
+         {},
+         {"focus B", "toggle B 7"}},
+        {"keypad 9",
+         f1,
+         {{rctrl}, {letter('B')}, {keypad(9)}, up(rctrl)},
+         {},
+         {"focus B", "toggle B 9"}},
         {"5 alone", f1, {{rctrl}, {digit(5)}, up(rctrl)}, {}, {}},
         {"K alone", f1, {{rctrl}, {letter('K')}, up(rctrl)}, {}, {"focus K"}},
         {"K and ten nines",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace pellora::flea {
@@ -123,6 +124,48 @@ TEST(DetectTooltip, SeedSearchBeatsAHigherPanelOfTheRowScan) {
     EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{600, 263, 300, 41, true}));
     c.panel(100, 300, 300, 60);  // the seed lands on this line
     EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{100, 300, 300, 61, true}));
+}
+
+TEST(DetectTooltip, SeedsReachEightPixelsAndTryRightLeftBelowAbove) {
+    // The cursor's seed point is (px + 13, py - 13) = (513, 287). A higher panel
+    // that only the row scan reaches is the answer whenever the seeds miss.
+    const int sx = 513, sy = 287;
+    const TooltipRegion higher{100, 240, 300, 41, true};
+    const struct {
+        const char* name;
+        std::vector<std::array<int, 3>> lines;  // left, row, width: a panel of 60 rows each
+        TooltipRegion want;
+    } cases[] = {
+        {"8 px right of the seed", {{sx + 8, sy, 300}}, {sx + 8, sy, 300, 61, true}},
+        {"9 px right: out of reach", {{sx + 9, sy, 300}}, higher},
+        {"8 px left", {{sx - 8 - 299, sy, 300}}, {sx - 307, sy, 300, 61, true}},
+        {"9 px left: out of reach", {{sx - 9 - 299, sy, 300}}, higher},
+        {"right before below",
+         {{sx + 3, sy, 300}, {sx - 200, sy + 3, 202}},
+         {sx + 3, sy, 300, 61, true}},
+        {"left before below",
+         {{sx - 3 - 299, sy, 300}, {sx - 1, sy + 3, 200}},
+         {sx - 302, sy, 300, 61, true}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(1040, 840, 128);
+        canvas.panel(100, 240, 300, 40);
+        for (const auto& [left, row, width] : c.lines) canvas.panel(left, row, width, 60);
+        EXPECT_EQ(detect_tooltip(canvas.frame, sx - 13, sy + 13), c.want) << c.name;
+    }
+}
+
+TEST(DetectTooltip, RowScanReachesSixtyRowsAboveAndBelowTheCursor) {
+    // The cursor far left of the panel, so that only the row scan can find it.
+    for (const auto& [offset, found] :
+         std::vector<std::pair<int, bool>>{{-60, true}, {-61, false}, {60, true}, {61, false}}) {
+        Canvas c(1040, 840, 128);
+        const int py = 400;
+        c.panel(600, py + offset, 300, offset < 0 ? 40 : 60);
+        // Above the cursor the panel's lower edge must stay out of the band too.
+        if (offset < 0) c.fill(600, py + offset + 40, 300, py - (py + offset + 40) + 61, 20);
+        EXPECT_EQ(detect_tooltip(c.frame, 20, py).found, found) << offset;
+    }
 }
 
 TEST(DetectTooltip, FallbackStrip) {

@@ -19,6 +19,7 @@ struct PlacementCase {
 constexpr Rect full_hd{0, 0, 1920, 1080};
 constexpr Rect right_qhd{1920, 0, 2560, 1440};
 constexpr Rect left_of_primary{-1920, 0, 1920, 1080};
+constexpr Rect above_primary{0, -1080, 1920, 1080};
 constexpr Rect none{0, 0, 0, 0};
 
 const PlacementCase cases[] = {
@@ -78,6 +79,38 @@ const PlacementCase cases[] = {
      18,
      18,
      {-498, 536}},
+    {"right edge exactly at the margin: no flip",
+     {1496, 500},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1532, 536}},
+    {"one pixel past the margin flips",
+     {1497, 500},
+     {380, 200},
+     full_hd,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {1099, 536}},
+    {"a monitor above the primary",
+     {500, -500},
+     {380, 200},
+     above_primary,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {536, -464}},
+    {"flip up on the monitor above",
+     {500, -100},
+     {380, 200},
+     above_primary,
+     OverlayAnchor::cursor,
+     18,
+     18,
+     {536, -318}},
     {"wider than the monitor sits at its left margin",
      {100, 100},
      {1800, 300},
