@@ -21,20 +21,6 @@
     { key: "offsetY", kind: "int", min: I32_MIN, max: I32_MAX },
   ];
 
-  const KEY_NAMES = {
-    8: "Backspace", 9: "Tab", 13: "Enter", 19: "Pause", 20: "Caps Lock", 27: "Esc", 32: "Space",
-    33: "Page Up", 34: "Page Down", 35: "End", 36: "Home", 45: "Insert", 46: "Delete",
-    106: "Num *", 107: "Num +", 109: "Num -", 110: "Num .", 111: "Num /", 144: "Num Lock",
-    145: "Scroll Lock", 192: "`",
-  };
-
-  function keyName(code) {
-    if (code >= 112 && code <= 135) return "F" + (code - 111);
-    if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return String.fromCharCode(code);
-    if (code >= 96 && code <= 105) return "Num " + (code - 96);
-    return KEY_NAMES[code] || "";
-  }
-
   let saved = null; // the record as the app last reported it
   let dirty = false;
 
@@ -67,9 +53,10 @@
   }
 
   function updateHints() {
-    const code = Number(form.elements.scanVk.value);
-    const name = Number.isInteger(code) ? keyName(code) : "";
-    $("scanVk-name").textContent = name ? `= ${name}` : "";
+    const text = form.elements.scanVk.value;
+    const code = Number(text);
+    const name = text !== "" && Number.isInteger(code) ? PelloraKeys.keyName(code) : "";
+    form.elements.scanVk.textContent = text === "" ? "Not set" : name || `Key code ${text}`;
     const byCursor = form.elements.anchor.value === "cursor";
     form.elements.offsetX.disabled = !byCursor;
     form.elements.offsetY.disabled = !byCursor;
@@ -143,6 +130,50 @@
     }
   }
 
+  // --- the scan key: set by pressing it ------------------------------------------
+
+  const KEY_HINT = "Click, then press a key";
+  let capturing = false;
+
+  function setKeyHint(text, refused) {
+    $("scanVk-hint").textContent = text;
+    $("scanVk-hint").classList.toggle("refused", !!refused);
+  }
+
+  function startCapture() {
+    if (capturing) return;
+    capturing = true;
+    form.elements.scanVk.classList.add("capturing");
+    setKeyHint("Press the scan key (Esc cancels)");
+  }
+
+  function stopCapture(hint) {
+    capturing = false;
+    form.elements.scanVk.classList.remove("capturing");
+    setKeyHint(hint || KEY_HINT);
+  }
+
+  // While capturing, every key but Tab is the answer, so the field stays one a
+  // keyboard can leave; Enter and Space only start a capture when none runs.
+  function onScanKeyDown(event) {
+    if (!capturing || event.key === "Tab" || PelloraKeys.isModifier(event)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (event.key === "Escape") {
+      stopCapture("Unchanged");
+      return;
+    }
+    const vk = PelloraKeys.virtualKey(event);
+    if (vk === null) {
+      setKeyHint(`${event.key || event.code || "That key"} cannot be the scan key: press another`, true);
+      return;
+    }
+    const button = form.elements.scanVk;
+    button.value = String(vk);
+    stopCapture();
+    button.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+
   // --- scan -------------------------------------------------------------------
 
   async function scanNow() {
@@ -210,6 +241,11 @@
       clearError();
       load();
     });
+    const keyButton = form.elements.scanVk;
+    keyButton.addEventListener("focus", startCapture);
+    keyButton.addEventListener("click", startCapture);
+    keyButton.addEventListener("blur", () => stopCapture());
+    keyButton.addEventListener("keydown", onScanKeyDown);
     $("scan-now").addEventListener("click", scanNow);
     $("error-close").addEventListener("click", clearError);
     $("log-clear").addEventListener("click", () => {

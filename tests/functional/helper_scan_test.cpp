@@ -126,6 +126,30 @@ class HelperScanTest : public ::testing::Test {
     std::optional<Box> tooltip_;
 };
 
+// The helper tests and the demo take the game's tooltip as drawn where the pointer
+// rests, however quickly it got there: a move that arrives while the game draws the
+// previous tooltip is drawn too, without waiting for a further event.
+TEST_F(HelperScanTest, FixtureGameDrawsTheTooltipWhereQuickMovesEnd) {
+    auto cells = start_game({"--items", items_file.string()});
+    const std::vector<std::string> names{"M4A1", "AKM", "Bolts", "Gas analyzer"};
+    for (int round = 0; round < 12; ++round) {
+        const Box& first = cells[names[round % names.size()]];
+        const Box& last = cells[names[(round + 1) % names.size()]];
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << last.name);
+        ASSERT_FALSE(first.name.empty());
+        ASSERT_FALSE(last.name.empty());
+        move_pointer(first.x + first.w / 2, first.y + first.h / 2);
+        move_pointer(last.x + last.w / 2, last.y + last.h / 2);
+        std::optional<Box> drawn;
+        while (auto line = game_->read_line(5s)) {
+            if (!line->starts_with("tooltip ")) continue;
+            drawn = parse_box(*line, false);
+            if (drawn->name == last.name) break;
+        }
+        ASSERT_TRUE(drawn && drawn->name == last.name) << "the game stopped at the move before";
+    }
+}
+
 TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
     auto cells = start_game({"--items", items_file.string()});
     start_helper({"--flea-debug"});

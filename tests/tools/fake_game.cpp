@@ -173,6 +173,9 @@ class Game {
                 if (!drawn && opt_.report) say("ready");
                 drawn = true;
             }
+            // Events read in while draw() waited for the server sit in Xlib's queue,
+            // where poll() cannot see them.
+            if (XEventsQueued(display_, QueuedAlready) > 0) continue;
             pollfd fds[2] = {{xfd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
             const int n = opt_.commands && drawn ? 2 : 1;
             if (::poll(fds, n, -1) < 0) continue;

@@ -22,6 +22,7 @@ try:
     import gi
 
     gi.require_version("Gtk", "3.0")
+    gi.require_version("Gdk", "3.0")
     gi.require_version("WebKit2", "4.1")
 except (ImportError, ValueError) as missing:  # depends on the machine
     GI_MISSING = str(missing)
@@ -29,7 +30,7 @@ else:
     GI_MISSING = None
 # Gtk, GLib and WebKit2 are imported once the private display runs: Gtk binds to
 # DISPLAY when it is imported.
-Gtk = GLib = WebKit2 = None
+Gtk = Gdk = GLib = WebKit2 = None
 XVFB = SERVICE = None
 
 # Stands in for the shell's bridge: commands answer from window.__answers (a
@@ -163,6 +164,26 @@ class Page:
                 Gtk.main_iteration_do(False)
             time.sleep(0.02)
 
+    def press(self, keyval_name, keycode=None):
+        """A real key press and release, as GDK hands them to the view; the keycode
+        is the server's for the key unless given (for keys its keymap lacks)."""
+        keyval = Gdk.keyval_from_name(keyval_name)
+        if keycode is None:
+            found, keys = Gdk.Keymap.get_for_display(Gdk.Display.get_default()).get_entries_for_keyval(keyval)
+            if not found:
+                raise AssertionError(f"no keycode for {keyval_name}")
+            keycode = keys[0].keycode
+        keyboard = Gdk.Display.get_default().get_default_seat().get_keyboard()
+        for kind in (Gdk.EventType.KEY_PRESS, Gdk.EventType.KEY_RELEASE):
+            event = Gdk.Event.new(kind)
+            event.key.window = self.view.get_window()
+            event.key.send_event = 1
+            event.key.time = Gdk.CURRENT_TIME
+            event.key.keyval = keyval
+            event.key.hardware_keycode = keycode
+            event.set_device(keyboard)
+            Gtk.main_do_event(event)
+
     def emit(self, name, payload):
         self.js(f"window.__emit({json.dumps(name)}, {json.dumps(payload)})")
 
@@ -182,12 +203,12 @@ class Page:
 
 
 def setUpModule():
-    global Gtk, GLib, WebKit2, XVFB, SERVICE
+    global Gtk, Gdk, GLib, WebKit2, XVFB, SERVICE
     if GI_MISSING:
         return
     XVFB = Xvfb()
     os.environ["DISPLAY"] = XVFB.display
-    from gi.repository import GLib, Gtk, WebKit2  # noqa: F811
+    from gi.repository import Gdk, GLib, Gtk, WebKit2  # noqa: F811
     SERVICE = Service()
 
 
@@ -233,7 +254,7 @@ class MainPageTest(PagesTest):
         self.assertFalse(self.field(page, "autoHover", "checked"))
         self.assertEqual(self.field(page, "hoverDelayMs"), "180")
         self.assertEqual(self.field(page, "scanVk"), "112")
-        self.assertEqual(page.text("scanVk-name"), "= F1")
+        self.assertEqual(page.text("scanVk"), "F1")
         self.assertEqual(self.field(page, "anchor"), "cursor")
         self.assertEqual(self.field(page, "offsetX"), "18")
         self.assertEqual(page.text("bridge-state"), "Connected")
@@ -246,7 +267,9 @@ class MainPageTest(PagesTest):
     def test_save_sends_the_whole_record_with_typed_values(self):
         page = self.main_page()
         self.set_field(page, "autoHover", True)
-        self.set_field(page, "scanVk", "113")
+        page.js("document.getElementById('scanVk').focus()")
+        page.press("F2")
+        page.wait_js("document.getElementById('scanVk').value === '113'")
         self.set_field(page, "anchor", "topRight")
         self.set_field(page, "offsetX", "-40")
         self.assertEqual(page.text("form-state"), "Unsaved changes")
@@ -261,8 +284,6 @@ class MainPageTest(PagesTest):
         cases = [
             ("hoverDelayMs", "-1"),
             ("hoverDelayMs", "1.5"),
-            ("scanVk", "4294967296"),
-            ("scanVk", ""),
             ("offsetY", "2147483648"),
             ("offsetX", "-2147483649"),
         ]
@@ -279,6 +300,99 @@ class MainPageTest(PagesTest):
         self.submit(page)
         page.wait_js("window.__calls.some(([c]) => c === 'flea_set_settings')")
         self.assertEqual(page.calls("flea_set_settings")[0]["settings"]["offsetX"], -2147483648)
+
+    # Keys pressed in the scan key field: the page's keydown log, then the field.
+    KEY_LOG = ("(() => { window.__keys = []; window.addEventListener('keydown',"
+               " (e) => window.__keys.push(e.code), true); return true; })()")
+
+    def capture(self, page, keyval_name, keycode=None):
+        """Focuses the field afresh, presses a key and waits until the page saw it."""
+        page.js("document.getElementById('revert').focus()")
+        page.js("document.getElementById('scanVk').focus()")
+        self.assertTrue(self.capturing(page))
+        self.press(page, keyval_name, keycode)
+
+    def press(self, page, keyval_name, keycode=None):
+        seen = page.js("window.__keys.length")
+        page.press(keyval_name, keycode)
+        page.wait_js(f"window.__keys.length > {seen}")
+
+    def capturing(self, page):
+        return page.js("document.getElementById('scanVk').classList.contains('capturing')")
+
+    def test_pressing_a_key_sets_and_saves_the_scan_key(self):
+        cases = [
+            # X key name, virtual-key code, the name the field shows
+            ("F2", 113, "F2"),
+            ("F12", 123, "F12"),
+            ("k", 75, "K"),
+            ("7", 55, "7"),
+            ("KP_Add", 107, "Num +"),
+            ("Insert", 45, "Insert"),
+            ("Left", 37, "Left"),
+            ("space", 32, "Space"),
+            ("Return", 13, "Enter"),
+            ("F1", 112, "F1"),
+        ]
+        page = self.main_page()
+        page.js(self.KEY_LOG)
+        for count, (key, vk, name) in enumerate(cases, start=1):
+            with self.subTest(key=key):
+                self.capture(page, key)
+                self.assertEqual(self.field(page, "scanVk"), str(vk))
+                self.assertEqual(page.text("scanVk"), name)
+                self.assertEqual(page.text("form-state"), "Unsaved changes")
+                # Space and Enter set the key; they do not start another capture.
+                self.assertFalse(self.capturing(page))
+                self.submit(page)
+                page.wait_js(f"window.__calls.filter(([c]) => c === 'flea_set_settings').length === {count}")
+                self.assertEqual(page.calls("flea_set_settings")[-1], {"settings": dict(SETTINGS, scanVk=vk)})
+
+        # Once set, Enter on the field starts a new capture.
+        self.capture(page, "F3")
+        self.assertEqual(self.field(page, "scanVk"), "114")
+        self.press(page, "Return")
+        self.assertTrue(self.capturing(page))
+        self.press(page, "F4")
+        self.assertEqual(self.field(page, "scanVk"), "115")
+
+    def test_modifiers_escape_tab_and_keys_without_a_code_leave_the_key(self):
+        page = self.main_page()
+        page.js(self.KEY_LOG)
+        hint = "document.getElementById('scanVk-hint')"
+
+        # A modifier alone: still waiting for the key.
+        self.capture(page, "Shift_L")
+        self.press(page, "Control_R")
+        self.assertTrue(self.capturing(page))
+        self.assertEqual(self.field(page, "scanVk"), "112")
+        self.assertIn("Press the scan key", page.text("scanVk-hint"))
+        # A key with no code (play/pause, keycode 172 on evdev): refused, visibly.
+        self.press(page, "XF86AudioPlay", 172)
+        self.assertEqual(page.js("window.__keys[window.__keys.length - 1]"), "MediaPlayPause")
+        self.assertIn("cannot be the scan key", page.text("scanVk-hint"))
+        self.assertTrue(page.js(f"{hint}.classList.contains('refused')"))
+        self.assertFalse(page.hidden("scanVk-hint"))
+        self.assertTrue(self.capturing(page))
+        self.assertEqual(self.field(page, "scanVk"), "112")
+        # Escape: the capture ends with the key as it was.
+        self.press(page, "Escape")
+        self.assertFalse(self.capturing(page))
+        self.assertEqual(self.field(page, "scanVk"), "112")
+        self.assertEqual(page.text("scanVk"), "F1")
+        self.assertEqual(page.text("scanVk-hint"), "Unchanged")
+        self.assertFalse(page.js(f"{hint}.classList.contains('refused')"))
+        self.assertEqual(page.text("form-state"), "")
+        # Tab leaves the field and is not taken as the key.
+        self.capture(page, "Tab")
+        self.assertNotEqual(page.js("document.activeElement.id"), "scanVk")
+        self.assertFalse(self.capturing(page))
+        self.assertEqual(self.field(page, "scanVk"), "112")
+        # The same presses did reach the field: a plain key after them is taken.
+        self.capture(page, "Shift_L")
+        self.press(page, "g")
+        self.assertEqual(self.field(page, "scanVk"), "71")
+        self.assertEqual(page.text("form-state"), "Unsaved changes")
 
     def test_a_refused_save_shows_the_error_text(self):
         page = self.open("/", answers=self.ANSWERS +
@@ -312,7 +426,7 @@ class MainPageTest(PagesTest):
         self.assertIn("helperDead: The hotkey helper stopped.", entries[3])
         self.assertTrue(page.js("document.querySelector('#log li:last-child').classList.contains('error')"))
         self.assertEqual(self.field(page, "anchor"), "bottomRight")
-        self.assertEqual(page.text("scanVk-name"), "= Insert")
+        self.assertEqual(page.text("scanVk"), "Insert")
 
         # Unsaved edits are not overwritten by a change made elsewhere.
         self.set_field(page, "hoverDelayMs", "500")
