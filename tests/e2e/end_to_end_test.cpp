@@ -158,6 +158,11 @@ TEST_F(EndToEnd, HoverSwitchedOffOnTheMainPageStopsHoverScans) {
     session_->tap(XK_Tab);
     session_->tap(XK_Tab);
     session_->tap(XK_space);
+    // Past the scan-key field (it takes the next key as the scan key, but not Tab; the
+    // delay field is off with hover) and the position list, to an offset field,
+    // where Return saves the form.
+    session_->tap(XK_Tab);
+    session_->tap(XK_Tab);
     session_->tap(XK_Tab);
     session_->tap(XK_Return);
     const auto settings = session_->wait_entry(
