@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <variant>
 
 #include "app/update_manifest.hpp"
 
@@ -14,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pellora::app;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto decoded = decode_update_manifest(text);
-    const auto* manifest = std::get_if<UpdateManifest>(&decoded);
-    if (!manifest) {
-        if (std::get<std::string>(decoded).empty()) std::abort();
+    if (!decoded) {
+        if (decoded.error().empty()) std::abort();
         return 0;
     }
+    const UpdateManifest* manifest = &*decoded;
     const auto again = parse_semver(manifest->version);
     if (!again || compare_precedence(*again, manifest->parsed) != std::strong_ordering::equal) {
         std::abort();

@@ -19,7 +19,7 @@ struct Assembly {
 };
 
 desktop::CommandOutcome flea_not_running() {
-    return desktop::CommandOutcome::fail("the flea tooltip is not running");
+    return fail("the flea tooltip is not running");
 }
 
 // Runs `command` on the flea host, or refuses when there is none.

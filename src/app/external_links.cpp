@@ -18,7 +18,7 @@ bool is_browser_url(std::string_view url) {
 
 desktop::CommandOutcome open_external(const std::string& url) {
     if (is_browser_url(url)) platform::open_in_browser(url);
-    return desktop::CommandOutcome::ok();
+    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::app

@@ -13,8 +13,7 @@ void run_helper_role(std::span<const std::string> args) {
     env.screen = platform::make_screen();
     env.game = platform::make_game_check();
     env.make_engine = ext::make_tesseract_factory();
-    std::string error;
-    if (auto exe = platform::current_executable(error)) env.executable_dir = exe->parent_path();
+    if (const auto exe = platform::current_executable()) env.executable_dir = exe->parent_path();
     helper::run_helper(args, std::move(env));
 }
 

@@ -14,8 +14,9 @@ int run_role(const std::vector<std::string>& args, const AppConfig& config) {
         std::fflush(stderr);
         std::_Exit(0);
     }
-    if (auto error = run_shell_role(args, config)) {
-        std::fprintf(stderr, "error while running the pellora desktop shell: %s\n", error->c_str());
+    if (const auto ran = run_shell_role(args, config); !ran) {
+        std::fprintf(stderr, "error while running the pellora desktop shell: %s\n",
+                     ran.error().c_str());
         return 1;
     }
     return 0;

@@ -1,11 +1,11 @@
 #pragma once
 // The two roles of the one executable, each put together from this platform's parts.
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/config.hpp"
+#include "base/result.hpp"
 
 namespace pellora::app {
 
@@ -13,9 +13,8 @@ namespace pellora::app {
 // process from the thread that saw it.
 void run_helper_role(std::span<const std::string> args);
 
-// The desktop shell until it exits; a description when it cannot start or run.
-std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
-                                          const AppConfig& config);
+// The desktop shell until it exits; fails when it cannot start or run.
+Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& config);
 
 // Picks the role from `args` and runs it with `config`; the process's exit status
 // (the helper role ends the process itself).

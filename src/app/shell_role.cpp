@@ -14,8 +14,7 @@ extern const std::string_view icon_rgba;
 
 namespace pellora::app {
 
-std::optional<std::string> run_shell_role(const std::vector<std::string>& args,
-                                          const AppConfig& config) {
+Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& config) {
     AppServices services;
     services.settings_files = {[id = config.identifier] { return platform::config_dir(id); },
                                platform::replace_file_durably};

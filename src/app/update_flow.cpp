@@ -30,23 +30,24 @@ std::string update_prompt_text(std::string_view version) {
 
 void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err) {
     auto obtained = deps.obtain();
-    if (auto* error = std::get_if<std::string>(&obtained)) {
-        line(err, "unavailable", *error);
+    if (!obtained) {
+        line(err, "unavailable", obtained.error());
         return;
     }
-    auto& updater = std::get<std::unique_ptr<Updater>>(obtained);
+    auto& updater = *obtained;
 
     const CheckOutcome checked = updater->check();
-    if (checked.error) {
-        line(err, "check failed", *checked.error);
+    if (!checked) {
+        line(err, "check failed", checked.error());
         return;
     }
-    if (!checked.update) return;
+    const std::optional<AvailableUpdate>& update = *checked;
+    if (!update) return;
 
-    if (!ask_on_own_thread(deps, checked.update->version)) return;
+    if (!ask_on_own_thread(deps, update->version)) return;
 
-    if (auto error = updater->download_and_install(*checked.update)) {
-        line(err, "install failed", *error);
+    if (const auto installed = updater->download_and_install(*update); !installed) {
+        line(err, "install failed", installed.error());
         return;
     }
     updater->restart();

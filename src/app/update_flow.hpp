@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "app/update_manifest.hpp"
+#include "base/result.hpp"
 
 namespace pellora::app {
 
@@ -21,24 +21,22 @@ struct AvailableUpdate {
     UpdatePackage package;
 };
 
-struct CheckOutcome {
-    std::optional<AvailableUpdate> update;  // empty and no error: up to date
-    std::optional<std::string> error;
-};
+// Success without an update: this version is the newest.
+using CheckOutcome = Result<std::optional<AvailableUpdate>>;
 
 class Updater {
   public:
     virtual ~Updater() = default;
     virtual CheckOutcome check() = 0;
-    // Downloads, verifies and installs; the failure's text, or empty once installed.
-    virtual std::optional<std::string> download_and_install(const AvailableUpdate& update) = 0;
+    // Downloads, verifies and installs.
+    virtual Result<> download_and_install(const AvailableUpdate& update) = 0;
     // Ends the application and starts the installed version.
     virtual void restart() = 0;
 };
 
 struct UpdateFlowDeps {
     // The updater, or why there is none.
-    std::function<std::variant<std::unique_ptr<Updater>, std::string>()> obtain;
+    std::function<Result<std::unique_ptr<Updater>>()> obtain;
     // Blocks its thread until answered; true only for Yes.
     std::function<bool(const std::string& title, const std::string& text)> ask;
 };

@@ -18,39 +18,40 @@ std::optional<std::string> required(const nlohmann::json& obj, const char* key) 
 
 }  // namespace
 
-std::variant<UpdateManifest, std::string> decode_update_manifest(std::string_view text) {
+Result<UpdateManifest> decode_update_manifest(std::string_view text) {
     auto parsed = json::parse_strict(text);
-    if (!parsed.value) return "manifest: " + parsed.error;
-    const nlohmann::json& root = *parsed.value;
-    if (!root.is_object()) return std::string("manifest: not a JSON object");
+    if (!parsed) return fail("manifest: " + parsed.error());
+    const nlohmann::json& root = *parsed;
+    if (!root.is_object()) return fail("manifest: not a JSON object");
 
     UpdateManifest manifest;
     const auto version = required(root, "version");
-    if (!version) return std::string("manifest: \"version\" must be a string");
+    if (!version) return fail("manifest: \"version\" must be a string");
     const auto semver = parse_semver(*version);
-    if (!semver) return "manifest: \"" + *version + "\" is not a semantic version";
+    if (!semver) return fail("manifest: \"" + *version + "\" is not a semantic version");
     manifest.version = *version;
     manifest.parsed = *semver;
     if (!json::read_string(root, "notes", manifest.notes)) {
-        return std::string("manifest: \"notes\" must be a string");
+        return fail("manifest: \"notes\" must be a string");
     }
     if (!json::read_string(root, "pub_date", manifest.pub_date)) {
-        return std::string("manifest: \"pub_date\" must be a string");
+        return fail("manifest: \"pub_date\" must be a string");
     }
 
     const auto platforms = root.find("platforms");
     if (platforms == root.end() || !platforms->is_object()) {
-        return std::string("manifest: \"platforms\" must be an object");
+        return fail("manifest: \"platforms\" must be an object");
     }
     for (const auto& [name, entry] : platforms->items()) {
-        if (!entry.is_object()) return "manifest: platform \"" + name + "\" must be an object";
+        if (!entry.is_object())
+            return fail("manifest: platform \"" + name + "\" must be an object");
         const auto url = required(entry, "url");
         const auto signature = required(entry, "signature");
         if (!url || !is_http_url(*url)) {
-            return "manifest: platform \"" + name + "\" needs an http(s) \"url\"";
+            return fail("manifest: platform \"" + name + "\" needs an http(s) \"url\"");
         }
         if (!signature || signature->empty()) {
-            return "manifest: platform \"" + name + "\" needs a \"signature\"";
+            return fail("manifest: platform \"" + name + "\" needs a \"signature\"");
         }
         manifest.platforms.emplace(name, UpdatePackage{*url, *signature});
     }

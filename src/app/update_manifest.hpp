@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "app/semver.hpp"
+#include "base/result.hpp"
 
 namespace pellora::app {
 
@@ -27,7 +27,7 @@ struct UpdateManifest {
 };
 
 // The manifest, or why it cannot be used.
-std::variant<UpdateManifest, std::string> decode_update_manifest(std::string_view text);
+Result<UpdateManifest> decode_update_manifest(std::string_view text);
 
 // This build's key in "platforms".
 #ifdef _WIN32

@@ -13,13 +13,13 @@
 namespace pellora::app {
 namespace {
 
-std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(desktop::Shell& shell,
-                                                                         const AppConfig& config) {
+Result<std::unique_ptr<ManifestUpdater>> make_updater(desktop::Shell& shell,
+                                                      const AppConfig& config) {
     auto key_file = ext::base64_decode(config.updater.public_key_base64);
-    if (!key_file) return std::string("the public key setting is not Base64");
-    if (auto error = ext::minisign_check_public_key(*key_file)) return *error;
+    if (!key_file) return fail("the public key setting is not Base64");
+    if (const auto key = ext::minisign_check_public_key(*key_file); !key) return fail(key.error());
     const auto executable = platform::running_executable();
-    if (!executable) return std::string("cannot find the running executable");
+    if (!executable) return fail("cannot find the running executable");
 
     UpdaterParts parts;
     parts.http = platform::make_http_client();
@@ -33,9 +33,7 @@ std::variant<std::unique_ptr<ManifestUpdater>, std::string> make_updater(desktop
     parts.install = platform::install_update;
     parts.restart = [&shell] { platform::hand_over_to_update([&shell] { shell.exit(); }); };
     parts.base64_decode = ext::base64_decode;
-    auto made = ManifestUpdater::create(std::move(parts));
-    if (auto* error = std::get_if<std::string>(&made)) return *error;
-    return std::move(std::get<std::unique_ptr<ManifestUpdater>>(made));
+    return ManifestUpdater::create(std::move(parts));
 }
 
 }  // namespace
@@ -44,10 +42,10 @@ void start_update_task(desktop::Shell& shell, const AppConfig& config) {
     (void)platform::running_executable();  // read before anything can replace it
     std::thread([&shell, config] {
         UpdateFlowDeps deps;
-        deps.obtain = [&shell, &config]() -> std::variant<std::unique_ptr<Updater>, std::string> {
+        deps.obtain = [&shell, &config]() -> Result<std::unique_ptr<Updater>> {
             auto made = make_updater(shell, config);
-            if (auto* error = std::get_if<std::string>(&made)) return *error;
-            return std::unique_ptr<Updater>(std::move(std::get<0>(made)));
+            if (!made) return fail(made.error());
+            return std::unique_ptr<Updater>(std::move(*made));
         };
         deps.ask = platform::ask_yes_no;
         run_update_flow(deps, std::cerr);

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "app/update_flow.hpp"
 #include "base/http_client.hpp"
@@ -20,41 +19,34 @@ struct UpdaterParts {
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
-    // Empty when `signature_file` (minisign text) signs `package` with the configured key.
-    std::function<std::optional<std::string>(std::string_view signature_file,
-                                             std::span<const std::uint8_t> package)>
+    // Succeeds when `signature_file` (minisign text) signs `package` with the configured key.
+    std::function<Result<>(std::string_view signature_file, std::span<const std::uint8_t> package)>
         verify;
     // Puts a verified package in place of the running version.
-    std::function<std::optional<std::string>(const std::string& package)> install;
+    std::function<Result<>(const std::string& package)> install;
     std::function<void()> restart;
     // Standard Base64 decoding (the manifest carries the signature file so).
     std::function<std::optional<std::string>(std::string_view)> base64_decode;
 };
 
-// Bytes, or the failure's text.
-struct Fetched {
-    std::optional<std::string> bytes;
-    std::string error;
-};
-
 class ManifestUpdater final : public Updater {
   public:
     // Fails when this build's own version is not a semantic version.
-    static std::variant<std::unique_ptr<ManifestUpdater>, std::string> create(UpdaterParts parts);
+    static Result<std::unique_ptr<ManifestUpdater>> create(UpdaterParts parts);
 
     CheckOutcome check() override;
     // The package's bytes once their signature holds; never anything unverified.
-    Fetched download(const AvailableUpdate& update);
-    std::optional<std::string> install(const std::string& verified_package);
-    std::optional<std::string> download_and_install(const AvailableUpdate& update) override;
+    Result<std::string> download(const AvailableUpdate& update);
+    Result<> install(const std::string& verified_package);
+    Result<> download_and_install(const AvailableUpdate& update) override;
     void restart() override;
 
   private:
     explicit ManifestUpdater(UpdaterParts parts, SemVer current)
         : parts_(std::move(parts)), current_(std::move(current)) {}
 
-    // GET `url` whole: the body, or the failure's text.
-    Fetched fetch(const std::string& url);
+    // GET `url` whole.
+    Result<std::string> fetch(const std::string& url);
 
     UpdaterParts parts_;
     SemVer current_;

@@ -20,53 +20,51 @@ desktop::CommandOutcome run_updater_command(desktop::Shell& shell, UpdaterPageSt
                                             std::string_view name, const nlohmann::json&,
                                             const UpdaterFactory& make) {
     auto made = make(shell);
-    if (auto* error = std::get_if<std::string>(&made)) return desktop::CommandOutcome::fail(*error);
-    ManifestUpdater& updater = *std::get<std::unique_ptr<ManifestUpdater>>(made);
+    if (!made) return fail(made.error());
+    ManifestUpdater& updater = **made;
     UpdaterPageState* const state = &page;
     std::lock_guard lock(state->mutex);
 
-    const auto check = [&]() -> std::optional<std::string> {
+    const auto check = [&]() -> Result<> {
         auto checked = updater.check();
-        if (checked.error) return checked.error;
-        state->update = checked.update;
+        if (!checked) return fail(checked.error());
+        state->update = std::move(*checked);
         state->package.reset();
-        return std::nullopt;
+        return {};
     };
-    const auto download = [&]() -> std::optional<std::string> {
+    const auto download = [&]() -> Result<> {
         // A fresh check each time, so a stale manifest is never acted on.
-        if (auto error = check()) return error;
-        if (!state->update) return std::string("no update available");
+        if (auto checked = check(); !checked) return checked;
+        if (!state->update) return fail("no update available");
         auto fetched = updater.download(*state->update);
-        if (!fetched.bytes) return fetched.error;
-        state->package = std::move(fetched.bytes);
-        return std::nullopt;
+        if (!fetched) return fail(fetched.error());
+        state->package = std::move(*fetched);
+        return {};
     };
-    const auto install = [&]() -> std::optional<std::string> {
-        if (!state->package) return std::string("no update downloaded");
-        if (auto error = updater.install(*state->package)) return error;
+    const auto install = [&]() -> Result<> {
+        if (!state->package) return fail("no update downloaded");
+        if (auto installed = updater.install(*state->package); !installed) return installed;
         state->package.reset();
         state->update.reset();
-        return std::nullopt;
+        return {};
     };
 
-    std::optional<std::string> error;
+    Result<> done;
     if (name == "check") {
-        error = check();
-        if (!error) {
-            return desktop::CommandOutcome::ok(state->update ? describe(*state->update)
-                                                             : nlohmann::ordered_json(nullptr));
-        }
+        done = check();
+        if (done) return state->update ? describe(*state->update) : nlohmann::ordered_json(nullptr);
     } else if (name == "download") {
-        error = download();
+        done = download();
     } else if (name == "install") {
-        error = install();
+        done = install();
     } else if (name == "download_and_install") {
-        error = download();
-        if (!error) error = install();
+        done = download();
+        if (done) done = install();
     } else {
-        error = "unknown updater command " + std::string(name);
+        done = fail("unknown updater command " + std::string(name));
     }
-    return error ? desktop::CommandOutcome::fail(*error) : desktop::CommandOutcome::ok();
+    if (!done) return fail(done.error());
+    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::app

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -29,8 +28,7 @@ struct UpdaterPageState {
     std::optional<std::string> package;  // verified
 };
 
-using UpdaterFactory =
-    std::function<std::variant<std::unique_ptr<ManifestUpdater>, std::string>(desktop::Shell&)>;
+using UpdaterFactory = std::function<Result<std::unique_ptr<ManifestUpdater>>(desktop::Shell&)>;
 
 // The page commands over updaters made by `make`.
 desktop::CommandOutcome run_updater_command(desktop::Shell& shell, UpdaterPageState& page,

@@ -85,21 +85,18 @@ class StrictBuilder : public nlohmann::json_sax<json> {
 
 }  // namespace
 
-ParseResult parse_strict(std::string_view text) {
+Result<nlohmann::json> parse_strict(std::string_view text) {
     // The parser takes a NUL for the end of its input and would accept what stands before it.
-    if (text.find('\0') != std::string_view::npos)
-        return {std::nullopt, "a NUL byte in the JSON text"};
+    if (text.find('\0') != std::string_view::npos) return fail("a NUL byte in the JSON text");
     // nlohmann skips a UTF-8 byte-order mark by itself; it is not JSON whitespace.
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        return {std::nullopt, "byte-order mark before the JSON value"};
+        return fail("byte-order mark before the JSON value");
     }
     StrictBuilder builder;
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder,
                                     nlohmann::detail::input_format_t::json, true, false);
-    if (!ok) {
-        return {std::nullopt, builder.error.empty() ? "invalid JSON" : builder.error};
-    }
-    return {std::move(builder.result), {}};
+    if (!ok) return fail(builder.error.empty() ? "invalid JSON" : builder.error);
+    return std::move(builder.result);
 }
 
 bool read_bool(const nlohmann::json& obj, const char* key, bool& out) {

@@ -2,20 +2,16 @@
 // Strict JSON reading shared by every decoder: one value, surrounding JSON
 // whitespace only, no repeated keys in any object, no byte-order mark, no NUL byte.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
+
 namespace pellora::json {
 
-struct ParseResult {
-    std::optional<nlohmann::json> value;
-    std::string error;  // set when value is empty
-};
-
-ParseResult parse_strict(std::string_view text);
+Result<nlohmann::json> parse_strict(std::string_view text);
 
 // Typed field readers for decoders. Each returns false when the key is present
 // but its value has the wrong JSON type or lies outside the field's width;

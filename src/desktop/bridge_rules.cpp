@@ -16,51 +16,50 @@ std::optional<std::string> string_arg(const json& args, const char* key) {
 
 desktop::CommandOutcome listen(const desktop::CommandCall& call, EventListeners& listeners) {
     const auto event = string_arg(call.args, "event");
-    if (!event || !valid_event_name(*event))
-        return desktop::CommandOutcome::fail("invalid event name");
-    return desktop::CommandOutcome::ok(listeners.add(call.window, *event));
+    if (!event || !valid_event_name(*event)) return fail("invalid event name");
+    return desktop::CommandOutcome(listeners.add(call.window, *event));
 }
 
 desktop::CommandOutcome unlisten(const desktop::CommandCall& call, EventListeners& listeners) {
     const auto it = call.args.find("eventId");
     if (it == call.args.end() || !it->is_number_unsigned())
-        return desktop::CommandOutcome::fail("invalid event listener id");
+        return fail("invalid event listener id");
     listeners.remove(call.window, it->get<std::uint64_t>());
-    return desktop::CommandOutcome::ok();
+    return desktop::CommandOutcome();
 }
 
 }  // namespace
 
-std::variant<PostedCall, std::string> decode_posted_call(std::string_view text) {
+Result<PostedCall> decode_posted_call(std::string_view text) {
     const json message = json::parse(text, nullptr, false);
-    if (!message.is_object()) return std::string("malformed bridge message");
+    if (!message.is_object()) return fail("malformed bridge message");
     const auto origin = message.find("origin");
     const auto command = message.find("cmd");
     if (origin == message.end() || !origin->is_string() || command == message.end() ||
         !command->is_string())
-        return std::string("malformed bridge message");
+        return fail("malformed bridge message");
     PostedCall call{origin->get<std::string>(), command->get<std::string>(), json::object()};
     if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
-        if (!args->is_object()) return std::string("command arguments must be a JSON object");
+        if (!args->is_object()) return fail("command arguments must be a JSON object");
         call.args = *args;
     }
     return call;
 }
 
-desktop::Status refusal(const Grants& grants, std::string_view window, std::string_view origin) {
+Result<> may_call(const Grants& grants, std::string_view window, std::string_view origin) {
     if (!Grants::window_allowed(window))
-        return std::string("command not allowed in window \"") + std::string(window) + "\"";
+        return fail("command not allowed in window \"" + std::string(window) + "\"");
     if (!grants.origin_allowed(origin))
-        return std::string("command not allowed from origin \"") + std::string(origin) + "\"";
-    return std::nullopt;
+        return fail("command not allowed from origin \"" + std::string(origin) + "\"");
+    return {};
 }
 
 std::string reply_text(const desktop::CommandOutcome& outcome) {
     // An error text from the system need not be UTF-8; it must not stop the reply.
     // Ordered, so records reach the page with their keys in the order written.
     using ordered = nlohmann::ordered_json;
-    const auto reply = outcome.success ? ordered{{"ok", true}, {"value", outcome.value}}
-                                       : ordered{{"ok", false}, {"error", outcome.error}};
+    const auto reply = outcome ? ordered{{"ok", true}, {"value", *outcome}}
+                               : ordered{{"ok", false}, {"error", outcome.error()}};
     return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -99,9 +98,9 @@ std::optional<desktop::CommandOutcome> run_platform_command(const desktop::Comma
     if (!call.name.starts_with("shell:")) return std::nullopt;
     if (call.name == "shell:event.listen") return listen(call, listeners);
     if (call.name == "shell:event.unlisten") return unlisten(call, listeners);
-    if (call.name == "shell:app.name") return desktop::CommandOutcome::ok(info.name);
-    if (call.name == "shell:app.version") return desktop::CommandOutcome::ok(info.version);
-    return desktop::CommandOutcome::fail(call.name + " not allowed");
+    if (call.name == "shell:app.name") return desktop::CommandOutcome(info.name);
+    if (call.name == "shell:app.version") return desktop::CommandOutcome(info.version);
+    return fail(call.name + " not allowed");
 }
 
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,10 +23,10 @@ struct PostedCall {
     nlohmann::json args;
 };
 // The call, or why it cannot be read.
-std::variant<PostedCall, std::string> decode_posted_call(std::string_view text);
+Result<PostedCall> decode_posted_call(std::string_view text);
 
-// Why the caller is refused; empty when it may call.
-desktop::Status refusal(const Grants& grants, std::string_view window, std::string_view origin);
+// Succeeds when the caller may call; otherwise says why it is refused.
+Result<> may_call(const Grants& grants, std::string_view window, std::string_view origin);
 
 // The JSON text the script world turns into a settled promise.
 std::string reply_text(const desktop::CommandOutcome& outcome);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
+
 namespace pellora::desktop {
 
 // `window` and `origin` come from the engine, never from the page.
@@ -14,14 +16,8 @@ struct CommandCall {
     std::string origin;  // e.g. "http://localhost:3000"; "null" for opaque origins
 };
 
-struct CommandOutcome {
-    static CommandOutcome ok(nlohmann::ordered_json value = nullptr) {
-        return {true, std::move(value), {}};
-    }
-    static CommandOutcome fail(std::string error) { return {false, nullptr, std::move(error)}; }
-    bool success = true;
-    nlohmann::ordered_json value;  // on success; keys keep their order on the way to the page
-    std::string error;             // on failure
-};
+// The value's keys keep their order on the way to the page; a success without
+// a value is JSON null.
+using CommandOutcome = Result<nlohmann::ordered_json>;
 
 }  // namespace pellora::desktop

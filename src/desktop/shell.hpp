@@ -10,13 +10,11 @@
 #include <string_view>
 
 #include "base/geometry.hpp"
+#include "base/result.hpp"
 #include "desktop/command.hpp"
 #include "desktop/window.hpp"
 
 namespace pellora::desktop {
-
-// A failure is its description; success is an empty optional.
-using Status = std::optional<std::string>;
 
 // Window operations belong to the event-loop thread: other threads go through
 // run_on_loop / call_on_loop.
@@ -25,20 +23,20 @@ class Windows {
     virtual ~Windows() = default;
 
     // ---- event-loop thread only ----
-    virtual Status create_window(const WindowOptions& options) = 0;
+    virtual Result<> create_window(const WindowOptions& options) = 0;
     virtual bool has_window(std::string_view label) = 0;
-    virtual Status destroy_window(std::string_view label) = 0;
+    virtual Result<> destroy_window(std::string_view label) = 0;
     virtual std::optional<Size> inner_size_physical(std::string_view label) = 0;
-    virtual Status set_inner_size_logical(std::string_view label, Size size) = 0;
-    virtual Status move_physical(std::string_view label, Point top_left) = 0;
-    virtual Status show_without_focus(std::string_view label) = 0;
-    virtual Status hide(std::string_view label) = 0;
-    virtual Status set_always_on_top(std::string_view label, bool on) = 0;
-    virtual Status set_click_through(std::string_view label, bool on) = 0;
+    virtual Result<> set_inner_size_logical(std::string_view label, Size size) = 0;
+    virtual Result<> move_physical(std::string_view label, Point top_left) = 0;
+    virtual Result<> show_without_focus(std::string_view label) = 0;
+    virtual Result<> hide(std::string_view label) = 0;
+    virtual Result<> set_always_on_top(std::string_view label, bool on) = 0;
+    virtual Result<> set_click_through(std::string_view label, bool on) = 0;
     // Whole monitor rectangles in physical pixels.
     virtual std::optional<Rect> monitor_containing(Point physical) = 0;
     virtual std::optional<Rect> primary_monitor() = 0;
-    virtual Status evaluate_script(std::string_view label, std::string_view script) = 0;
+    virtual Result<> evaluate_script(std::string_view label, std::string_view script) = 0;
 
     // ---- any thread ----
     // Runs `task` on the event-loop thread (at once when already there).
@@ -74,10 +72,10 @@ class EventSink {
   public:
     virtual ~EventSink() = default;
     // Delivers `event` with a JSON payload to every listening page, or only to
-    // the window `label`. Returns a description on failure.
-    virtual Status emit_all(std::string_view event, const std::string& payload_json) = 0;
-    virtual Status emit_to(std::string_view label, std::string_view event,
-                           const std::string& payload_json) = 0;
+    // the window `label`.
+    virtual Result<> emit_all(std::string_view event, const std::string& payload_json) = 0;
+    virtual Result<> emit_to(std::string_view label, std::string_view event,
+                             const std::string& payload_json) = 0;
 };
 
 // What a backend implements.

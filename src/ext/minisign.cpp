@@ -87,38 +87,37 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::optional<std::string> minisign_check_public_key(std::string_view public_key_file) {
-    if (sodium_init() < 0) return std::string("cannot initialise libsodium");
-    if (!parse_public_key(public_key_file)) return std::string("malformed public key");
-    return std::nullopt;
+Result<> minisign_check_public_key(std::string_view public_key_file) {
+    if (sodium_init() < 0) return fail("cannot initialise libsodium");
+    if (!parse_public_key(public_key_file)) return fail("malformed public key");
+    return {};
 }
 
-std::optional<std::string> minisign_verify(std::string_view public_key_file,
-                                           std::string_view signature_file,
-                                           std::span<const std::uint8_t> data) {
-    if (sodium_init() < 0) return std::string("cannot initialise libsodium");
+Result<> minisign_verify(std::string_view public_key_file, std::string_view signature_file,
+                         std::span<const std::uint8_t> data) {
+    if (sodium_init() < 0) return fail("cannot initialise libsodium");
     const auto key = parse_public_key(public_key_file);
-    if (!key) return std::string("malformed public key");
+    if (!key) return fail("malformed public key");
 
     const auto lines = lines_of(signature_file);
     if (lines.size() != 4 || !lines[0].starts_with(untrusted_prefix) ||
         !lines[2].starts_with(trusted_prefix)) {
-        return std::string("malformed signature file");
+        return fail("malformed signature file");
     }
     const auto sig = base64_decode(lines[1]);
     const auto global = base64_decode(lines[3]);
     if (!sig || sig->size() != 2 + key_id_bytes + crypto_sign_BYTES || !global ||
         global->size() != crypto_sign_BYTES) {
-        return std::string("malformed signature file");
+        return fail("malformed signature file");
     }
     const auto* sig_bytes = reinterpret_cast<const unsigned char*>(sig->data());
     const bool prehashed = sig->compare(0, 2, "ED") == 0;
     if (!prehashed && sig->compare(0, 2, "Ed") != 0) {
-        return std::string("unsupported signature algorithm");
+        return fail("unsupported signature algorithm");
     }
     if (std::memcmp(sig_bytes + 2, key->key_id.data(), key_id_bytes) != 0) {
-        return "signed with another key (key id " + key_id_text(sig_bytes + 2) + ", expected " +
-               key_id_text(key->key_id.data()) + ")";
+        return fail("signed with another key (key id " + key_id_text(sig_bytes + 2) +
+                    ", expected " + key_id_text(key->key_id.data()) + ")");
     }
     const unsigned char* signature = sig_bytes + 2 + key_id_bytes;
 
@@ -130,7 +129,7 @@ std::optional<std::string> minisign_verify(std::string_view public_key_file,
     } else {
         valid = verify(signature, data.data(), data.size(), *key);
     }
-    if (!valid) return std::string("signature verification failed");
+    if (!valid) return fail("signature verification failed");
 
     const std::string_view trusted = lines[2].substr(trusted_prefix.size());
     std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);
@@ -138,9 +137,9 @@ std::optional<std::string> minisign_verify(std::string_view public_key_file,
     if (!verify(reinterpret_cast<const unsigned char*>(global->data()),
                 reinterpret_cast<const unsigned char*>(signed_comment.data()),
                 signed_comment.size(), *key)) {
-        return std::string("trusted comment signature verification failed");
+        return fail("trusted comment signature verification failed");
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace pellora::ext

@@ -8,20 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace pellora::ext {
 
 // Standard Base64 with padding; nothing else allowed around it.
 std::optional<std::string> base64_decode(std::string_view text);
 std::string base64_encode(std::span<const std::uint8_t> bytes);
 
-// Empty when `public_key_file` is a usable two-line minisign public key.
-std::optional<std::string> minisign_check_public_key(std::string_view public_key_file);
+// Succeeds when `public_key_file` is a usable two-line minisign public key.
+Result<> minisign_check_public_key(std::string_view public_key_file);
 
 // Checks `data` against `signature_file` (the four-line .minisig text) with
-// the key of `public_key_file` (the two-line .pub text). Empty when it holds;
-// otherwise why not.
-std::optional<std::string> minisign_verify(std::string_view public_key_file,
-                                           std::string_view signature_file,
-                                           std::span<const std::uint8_t> data);
+// the key of `public_key_file` (the two-line .pub text).
+Result<> minisign_verify(std::string_view public_key_file, std::string_view signature_file,
+                         std::span<const std::uint8_t> data);
 
 }  // namespace pellora::ext

@@ -22,13 +22,12 @@ class TesseractEngine final : public flea::OcrEngine {
     explicit TesseractEngine(OcrThreads threads) : threads_(threads) {}
     ~TesseractEngine() override { api_.End(); }
 
-    bool init(const std::filesystem::path& dir, std::string& error) {
+    Result<> init(const std::filesystem::path& dir) {
         limit_threads();
         if (api_.Init(dir.string().c_str(), "eng") != 0) {
-            error = "cannot load the language data from " + dir.string();
-            return false;
+            return fail("cannot load the language data from " + dir.string());
         }
-        return true;
+        return {};
     }
 
     void set_variable(std::string_view name, std::string_view value) override {
@@ -71,11 +70,10 @@ class TesseractEngine final : public flea::OcrEngine {
 }  // namespace
 
 flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads) {
-    return [threads](const std::filesystem::path& dir,
-                     std::string& error) -> std::unique_ptr<flea::OcrEngine> {
+    return [threads](const std::filesystem::path& dir) -> Result<std::unique_ptr<flea::OcrEngine>> {
         auto engine = std::make_unique<TesseractEngine>(threads);
-        if (!engine->init(dir, error)) return nullptr;
-        return engine;
+        if (auto ready = engine->init(dir); !ready) return fail(std::move(ready).error());
+        return std::unique_ptr<flea::OcrEngine>(std::move(engine));
     };
 }
 

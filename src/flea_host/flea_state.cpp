@@ -2,16 +2,16 @@
 
 namespace pellora::flea {
 
-std::optional<std::string> HelperLink::write_line(const protocol::HostMsg& msg) {
+Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     std::string line = protocol::encode_host_msg(msg);
     line.push_back('\n');
     std::lock_guard lock(mutex_);
-    if (poisoned_) return std::string("helper stdin poisoned");
+    if (poisoned_) return fail("helper stdin poisoned");
     // Stays set if the write throws, so later writers never append to a torn line.
     poisoned_ = true;
-    auto error = pipe_->write_all(line);
+    auto written = pipe_->write_all(line);
     poisoned_ = false;
-    return error;
+    return written;
 }
 
 FleaSettings FleaState::settings() const {

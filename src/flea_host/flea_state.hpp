@@ -18,7 +18,7 @@ class HelperLink {
   public:
     explicit HelperLink(std::unique_ptr<ByteSink> pipe) : pipe_(std::move(pipe)) {}
     // One whole line (compact JSON + LF) under the link's lock.
-    std::optional<std::string> write_line(const protocol::HostMsg& msg);
+    Result<> write_line(const protocol::HostMsg& msg);
 
   private:
     std::mutex mutex_;

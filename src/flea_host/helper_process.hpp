@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
-#include <vector>
-
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace pellora::flea {
 
@@ -16,17 +14,16 @@ namespace pellora::flea {
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    // Writes every byte or returns the failure's description.
-    virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
+    // Writes every byte.
+    virtual Result<> write_all(std::string_view bytes) = 0;
 };
 
 // The read end of the helper's standard output.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
-    // Bytes read into `buffer` (0 at end of stream), or empty with `error` set.
-    // Interrupted reads are retried inside.
-    virtual std::optional<std::size_t> read(std::span<char> buffer, std::string& error) = 0;
+    // Bytes read into `buffer`, 0 at end of stream. Interrupted reads are retried inside.
+    virtual Result<std::size_t> read(std::span<char> buffer) = 0;
 };
 
 struct HelperProcess {

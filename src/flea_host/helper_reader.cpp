@@ -24,8 +24,7 @@ void read_helper_lines(flea::ByteSource& source,
         return true;
     };
     for (;;) {
-        std::string error;
-        const auto n = source.read(block, error);
+        const auto n = source.read(block);
         if (!n) return;  // read error
         if (*n == 0) {
             if (!pending.empty()) (void)hand_on(pending);

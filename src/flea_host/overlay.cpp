@@ -18,28 +18,29 @@ std::string overlay_url(std::string_view origin) {
     return url;
 }
 
-desktop::Status ensure_on_loop(FleaHost& host) {
+Result<> ensure_on_loop(FleaHost& host) {
     desktop::Windows& windows = host.windows();
-    if (windows.has_window(overlay)) return std::nullopt;
-    if (auto error = windows.create_window(overlay_window_options(host.overlay_origin()))) {
-        return error;
+    if (windows.has_window(overlay)) return {};
+    if (auto created = windows.create_window(overlay_window_options(host.overlay_origin()));
+        !created) {
+        return created;
     }
     return windows.set_click_through(overlay, true);
 }
 
-desktop::Status show_on_loop(FleaHost& host, Point cursor, const FleaSettings& settings) {
-    if (auto error = ensure_on_loop(host)) return error;
+Result<> show_on_loop(FleaHost& host, Point cursor, const FleaSettings& settings) {
+    if (auto ensured = ensure_on_loop(host); !ensured) return ensured;
     desktop::Windows& windows = host.windows();
     const auto size = windows.inner_size_physical(overlay);
-    if (!size) return std::string("cannot read the overlay's size");
+    if (!size) return fail("cannot read the overlay's size");
     // Both are asked every time: the layout may have changed since the last scan.
     const auto containing = windows.monitor_containing(cursor);
     const auto primary = windows.primary_monitor();
     const Rect monitor = containing ? *containing : primary.value_or(Rect{});
     const Point top_left = place_overlay(cursor, {size->width, size->height}, monitor,
                                          settings.anchor, settings.offset_x, settings.offset_y);
-    if (auto error = windows.move_physical(overlay, top_left)) return error;
-    if (auto error = windows.show_without_focus(overlay)) return error;
+    if (auto moved = windows.move_physical(overlay, top_left); !moved) return moved;
+    if (auto shown = windows.show_without_focus(overlay); !shown) return shown;
     return windows.set_always_on_top(overlay, true);
 }
 
@@ -68,11 +69,11 @@ desktop::WindowOptions overlay_window_options(std::string_view page_origin) {
     return o;
 }
 
-desktop::Status ensure_overlay(FleaHost& host) {
+Result<> ensure_overlay(FleaHost& host) {
     return host.windows().call_on_loop([&host] { return ensure_on_loop(host); });
 }
 
-desktop::Status show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings) {
+Result<> show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings) {
     return host.windows().call_on_loop(
         [&host, cursor, settings] { return show_on_loop(host, cursor, settings); });
 }
@@ -96,35 +97,35 @@ void destroy_overlay(FleaHost& host) {
 
 desktop::CommandOutcome flea_overlay_hide(FleaHost& host) {
     hide_overlay(host);
-    return desktop::CommandOutcome::ok();
+    return desktop::CommandOutcome();
 }
 
 desktop::CommandOutcome flea_overlay_resize(FleaHost& host, std::string_view calling_window,
                                             std::uint32_t width, std::uint32_t height) {
     desktop::Windows& windows = host.windows();
     return windows.call_on_loop([&]() -> desktop::CommandOutcome {
-        if (!windows.has_window(overlay)) return desktop::CommandOutcome::ok();
+        if (!windows.has_window(overlay)) return desktop::CommandOutcome();
         if (calling_window != overlay) {
-            return desktop::CommandOutcome::fail("only the overlay may resize itself");
+            return fail("only the overlay may resize itself");
         }
         const desktop::Size size{
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(width, 120, 1200)),
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(height, 60, 1200))};
-        if (auto error = windows.set_inner_size_logical(overlay, size)) {
-            return desktop::CommandOutcome::fail(*error);
+        if (const auto resized = windows.set_inner_size_logical(overlay, size); !resized) {
+            return fail(resized.error());
         }
-        return desktop::CommandOutcome::ok();
+        return desktop::CommandOutcome();
     });
 }
 
 desktop::CommandOutcome flea_overlay_set_interactive(FleaHost& host, bool interactive) {
     desktop::Windows& windows = host.windows();
     return windows.call_on_loop([&]() -> desktop::CommandOutcome {
-        if (!windows.has_window(overlay)) return desktop::CommandOutcome::ok();
-        if (auto error = windows.set_click_through(overlay, !interactive)) {
-            return desktop::CommandOutcome::fail(*error);
+        if (!windows.has_window(overlay)) return desktop::CommandOutcome();
+        if (const auto set = windows.set_click_through(overlay, !interactive); !set) {
+            return fail(set.error());
         }
-        return desktop::CommandOutcome::ok();
+        return desktop::CommandOutcome();
     });
 }
 

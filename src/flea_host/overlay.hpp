@@ -17,9 +17,9 @@ namespace pellora::flea {
 // never focused.
 desktop::WindowOptions overlay_window_options(std::string_view page_origin);
 
-desktop::Status ensure_overlay(FleaHost& host);
+Result<> ensure_overlay(FleaHost& host);
 // Ensures, measures, places (by anchor and offsets), moves, shows without focus, raises.
-desktop::Status show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings);
+Result<> show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings);
 // Emits flea:hide to the overlay page, then hides the window if it exists.
 void hide_overlay(FleaHost& host);
 void destroy_overlay(FleaHost& host);

@@ -20,8 +20,8 @@ void on_scan(FleaHost& host, const protocol::ScanResult& result) {
     const FleaSettings settings = host.state().settings();
     if (!settings.enabled) return;
     const Point cursor{result.cursor[0], result.cursor[1]};
-    if (const auto error = show_overlay_for_scan(host, cursor, settings)) {
-        std::fprintf(stderr, "flea: cannot show overlay: %s\n", error->c_str());
+    if (const auto shown = show_overlay_for_scan(host, cursor, settings); !shown) {
+        std::fprintf(stderr, "flea: cannot show overlay: %s\n", shown.error().c_str());
         return;
     }
     (void)host.events().emit_to(overlay, event_scan, protocol::scan_result_payload(result));
@@ -71,9 +71,9 @@ void act_on(FleaHost& host, const protocol::HelperMsg& msg) {
 void on_chord_line(desktop::EventSink& events, std::string_view line) {
     const auto payload = chord_payload(line);
     if (!payload) return;
-    if (const auto error = events.emit_all(event_chord, *payload)) {
+    if (const auto emitted = events.emit_all(event_chord, *payload); !emitted) {
         std::fprintf(stderr, "hotkey: failed to emit %s: %s\n", std::string(event_chord).c_str(),
-                     error->c_str());
+                     emitted.error().c_str());
     }
 }
 
@@ -84,10 +84,9 @@ void route_helper_line(FleaHost& host, std::string_view line) {
         on_chord_line(host.events(), line);
         return;
     }
-    std::string error;
-    const auto msg = protocol::decode_helper_msg(line, &error);
+    const auto msg = protocol::decode_helper_msg(line);
     if (!msg) {
-        std::fprintf(stderr, "flea: unparsable helper message: %s\n", error.c_str());
+        std::fprintf(stderr, "flea: unparsable helper message: %s\n", msg.error().c_str());
         return;
     }
     act_on(host, *msg);

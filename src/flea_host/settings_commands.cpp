@@ -8,26 +8,26 @@
 namespace pellora::flea {
 
 desktop::CommandOutcome flea_get_settings(FleaHost& host) {
-    return desktop::CommandOutcome::ok(
+    return desktop::CommandOutcome(
         nlohmann::ordered_json::parse(settings_to_compact_json(host.state().settings())));
 }
 
 desktop::CommandOutcome flea_set_settings(FleaHost& host, const FleaSettings& settings) {
-    if (auto error = save_flea_settings(host.files(), settings)) {
-        return desktop::CommandOutcome::fail(*error);
+    if (const auto saved = save_flea_settings(host.files(), settings); !saved) {
+        return fail(saved.error());
     }
     host.state().set_settings(settings);
     host.state().send_to_helper(protocol::HostConfig{settings});
     if (settings.enabled) {
-        if (auto error = ensure_overlay(host)) {
-            std::fprintf(stderr, "flea: cannot create overlay: %s\n", error->c_str());
+        if (const auto created = ensure_overlay(host); !created) {
+            std::fprintf(stderr, "flea: cannot create overlay: %s\n", created.error().c_str());
         }
         host.start_language_data();
     } else {
         destroy_overlay(host);
     }
     (void)host.events().emit_all(event_settings, settings_to_compact_json(settings));
-    return desktop::CommandOutcome::ok();
+    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::flea

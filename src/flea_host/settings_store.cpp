@@ -24,13 +24,12 @@ FleaSettings load_flea_settings(const SettingsFiles& files) {
     return settings_from_text(text).value_or(FleaSettings{});
 }
 
-std::optional<std::string> save_flea_settings(const SettingsFiles& files,
-                                              const FleaSettings& settings) {
+Result<> save_flea_settings(const SettingsFiles& files, const FleaSettings& settings) {
     const auto path = flea_settings_path(files);
-    if (!path) return std::string("no config directory");
+    if (!path) return fail("no config directory");
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
-    if (ec) return ec.message();
+    if (ec) return fail(ec.message());
     return files.replace_file(*path, settings_to_pretty_json(settings));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "wire/settings.hpp"
 
 namespace pellora::flea {
@@ -15,9 +16,8 @@ inline constexpr std::string_view settings_file_name = "flea.json";
 struct SettingsFiles {
     // The configuration directory, or nothing when it is unknown.
     std::function<std::optional<std::filesystem::path>()> config_dir;
-    // Replaces a file whole, or returns the system's error text.
-    std::function<std::optional<std::string>(const std::filesystem::path&, std::string_view)>
-        replace_file;
+    // Replaces a file whole; a failure carries the system's error text.
+    std::function<Result<>(const std::filesystem::path&, std::string_view)> replace_file;
 };
 
 std::optional<std::filesystem::path> flea_settings_path(const SettingsFiles& files);
@@ -25,8 +25,7 @@ std::optional<std::filesystem::path> flea_settings_path(const SettingsFiles& fil
 // Never fails: a missing, unreadable or invalid file gives the default record.
 FleaSettings load_flea_settings(const SettingsFiles& files);
 
-// Returns the error text on failure; the previous file then stays as it was.
-std::optional<std::string> save_flea_settings(const SettingsFiles& files,
-                                              const FleaSettings& settings);
+// On failure the previous file stays as it was.
+Result<> save_flea_settings(const SettingsFiles& files, const FleaSettings& settings);
 
 }  // namespace pellora::flea

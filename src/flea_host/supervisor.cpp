@@ -11,33 +11,30 @@
 namespace pellora::flea {
 namespace {
 
-bool start_detached(std::function<void()> body, std::string& error) {
+Result<> start_detached(std::function<void()> body) {
     try {
         std::thread(std::move(body)).detach();
-        return true;
+        return {};
     } catch (const std::system_error& e) {
-        error = e.what();
-        return false;
+        return fail(e.what());
     }
 }
 
 // Nothing (with the reason on standard error) when the run goes on without a helper.
 std::optional<HelperProcess> spawn(std::span<const std::string> shell_args,
                                    const SupervisorDeps& deps) {
-    std::string error = "not available";
-    const auto exe = deps.current_executable ? deps.current_executable(error) : std::nullopt;
+    const auto exe = deps.current_executable ? deps.current_executable() : fail("not available");
     if (!exe) {
-        std::fprintf(stderr, "hotkey: cannot find current exe: %s\n", error.c_str());
+        std::fprintf(stderr, "hotkey: cannot find current exe: %s\n", exe.error().c_str());
         return std::nullopt;
     }
-    error = "not available";
     auto process =
-        deps.spawn ? deps.spawn(*exe, helper_arguments(shell_args), error) : std::nullopt;
+        deps.spawn ? deps.spawn(*exe, helper_arguments(shell_args)) : fail("not available");
     if (!process) {
-        std::fprintf(stderr, "hotkey: failed to spawn helper: %s\n", error.c_str());
+        std::fprintf(stderr, "hotkey: failed to spawn helper: %s\n", process.error().c_str());
         return std::nullopt;
     }
-    return process;
+    return std::move(*process);
 }
 
 }  // namespace
@@ -68,18 +65,17 @@ std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
         auto body = [host, pipe] {
             run_helper_reader(*host, std::move(pipe->output), std::move(pipe->handles));
         };
-        std::string error;
-        const bool started =
-            deps.start_thread ? deps.start_thread(body, error) : start_detached(body, error);
+        const auto started = deps.start_thread ? deps.start_thread(body) : start_detached(body);
         if (!started) {
             // An unread helper is no helper: closing its input lets it end by itself.
-            std::fprintf(stderr, "hotkey: cannot start the helper reader: %s\n", error.c_str());
+            std::fprintf(stderr, "hotkey: cannot start the helper reader: %s\n",
+                         started.error().c_str());
             host->state().drop_helper();
         }
     }
     if (loaded.enabled) {
-        if (const auto error = ensure_overlay(*host)) {
-            std::fprintf(stderr, "flea: cannot create overlay: %s\n", error->c_str());
+        if (const auto created = ensure_overlay(*host); !created) {
+            std::fprintf(stderr, "flea: cannot create overlay: %s\n", created.error().c_str());
         }
         host->start_language_data();
     }
@@ -88,7 +84,7 @@ std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
 
 desktop::CommandOutcome flea_scan_now(FleaHost& host) {
     host.state().send_to_helper(protocol::HostScan{});
-    return desktop::CommandOutcome::ok();
+    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::flea

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "desktop/command.hpp"
 #include "flea_host/flea_host.hpp"
 #include "flea_host/helper_process.hpp"
@@ -16,15 +17,15 @@
 namespace pellora::flea {
 
 struct SupervisorDeps {
-    // Full path of the running executable, or nothing with `error` set.
-    std::function<std::optional<std::filesystem::path>(std::string& error)> current_executable;
+    // Full path of the running executable.
+    std::function<Result<std::filesystem::path>()> current_executable;
     // platform::spawn_helper, or a stand-in.
-    std::function<std::optional<HelperProcess>(const std::filesystem::path&,
-                                               const std::vector<std::string>&, std::string& error)>
+    std::function<Result<HelperProcess>(const std::filesystem::path&,
+                                        const std::vector<std::string>&)>
         spawn;
-    // Runs `body` on a new detached thread; false with `error` set when no
-    // thread can be made. Empty: a std::thread.
-    std::function<bool(std::function<void()> body, std::string& error)> start_thread;
+    // Runs `body` on a new detached thread; fails when no thread can be made.
+    // Empty: a std::thread.
+    std::function<Result<>(std::function<void()> body)> start_thread;
 };
 
 // The helper's arguments: "--hotkey-helper", then "--flea-debug" when some

@@ -37,7 +37,7 @@ std::optional<std::string> read_whole(const std::filesystem::path& file) {
 }
 
 ProvisionResult failure(std::string message) {
-    return {std::nullopt, std::move(message), false};
+    return {fail(std::move(message)), false};
 }
 
 ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& source,
@@ -79,7 +79,7 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
         }
         return failure("writing " + (dir / tessdata_part_name).string() + ": " + failed->error);
     }
-    return {dir, {}, false};
+    return {dir, false};
 }
 
 // One process-wide lock: two runs never share the temporary file.
@@ -94,11 +94,11 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
     if (auto prefix = env.getenv("TESSDATA_PREFIX"); prefix && !prefix->empty()) {
         const std::filesystem::path dir(*prefix);
         std::error_code ec;
-        if (std::filesystem::exists(dir / tessdata_file_name, ec)) return {dir, {}, false};
+        if (std::filesystem::exists(dir / tessdata_file_name, ec)) return {dir, false};
     }
 
     const auto config = env.config_dir();
-    if (!config) return {std::nullopt, {}, true};
+    if (!config) return {fail("no configuration directory"), true};
     const auto dir = *config / "tessdata";
     const auto file = dir / tessdata_file_name;
 
@@ -107,7 +107,7 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
     if (std::filesystem::exists(file, ec)) {
         if (auto bytes = read_whole(file)) {
             if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256) {
-                return {dir, {}, false};
+                return {dir, false};
             }
         }
     }
@@ -120,7 +120,7 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
         return;
     }
     if (!result.no_config_dir) {
-        err << "flea: could not fetch language data: " << result.error << '\n';
+        err << "flea: could not fetch language data: " << result.dir.error() << '\n';
         err.flush();
     }
     emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_download_failed);

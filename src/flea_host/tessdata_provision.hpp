@@ -11,6 +11,7 @@
 
 #include "base/durable_write.hpp"
 #include "base/http_client.hpp"
+#include "base/result.hpp"
 #include "flea_host/flea_host.hpp"
 
 namespace pellora::flea {
@@ -34,9 +35,10 @@ struct ProvisionEnv {
 };
 
 struct ProvisionResult {
-    std::optional<std::filesystem::path> dir;  // success
-    std::string error;                         // failure with a message
-    bool no_config_dir = false;                // failure without one
+    Result<std::filesystem::path> dir;
+    // The failure is only that no configuration directory is known: there is
+    // nothing to report on standard error.
+    bool no_config_dir = false;
 };
 
 // One run. Runs in one process never overlap: a run that starts while another

@@ -83,13 +83,15 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     jobs = Sender<ScanJob>{};  // only the threads hold the job queue's senders now
 
     static ChordMachine keyboard(words.scan_vk, std::move(chords), std::move(actions));
-    if (auto error =
-            env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); })) {
-        std::fprintf(stderr, "flea: %s\n", error->c_str());
+    if (const auto installed =
+            env.hooks->install_mouse([](Point p) { mouse.on_move(words.hover_enabled, p); });
+        !installed) {
+        std::fprintf(stderr, "flea: %s\n", installed.error().c_str());
     }
-    if (auto error = env.hooks->install_keyboard(
-            [](std::uint32_t vk, bool down) { keyboard.on_key(vk, down); })) {
-        std::fprintf(stderr, "hotkey: %s\n", error->c_str());
+    if (const auto installed = env.hooks->install_keyboard(
+            [](std::uint32_t vk, bool down) { keyboard.on_key(vk, down); });
+        !installed) {
+        std::fprintf(stderr, "hotkey: %s\n", installed.error().c_str());
         return;
     }
     env.hooks->run();

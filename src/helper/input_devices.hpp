@@ -3,10 +3,9 @@
 // platform implements these (src/platform); tests use fakes.
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 
 #include "base/geometry.hpp"
+#include "base/result.hpp"
 
 namespace pellora::helper {
 
@@ -22,10 +21,8 @@ class GameCheck {
 class InputHooks {
   public:
     virtual ~InputHooks() = default;
-    // Each returns the failure's description, or nothing on success.
-    virtual std::optional<std::string> install_mouse(std::function<void(Point)> on_move) = 0;
-    virtual std::optional<std::string> install_keyboard(
-        std::function<void(std::uint32_t vk, bool down)> on_key) = 0;
+    virtual Result<> install_mouse(std::function<void(Point)> on_move) = 0;
+    virtual Result<> install_keyboard(std::function<void(std::uint32_t vk, bool down)> on_key) = 0;
     // Pumps events until the loop ends.
     virtual void run() = 0;
 };

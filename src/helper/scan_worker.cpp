@@ -42,9 +42,9 @@ void ScanWorker::set_tessdata(const std::filesystem::path& dir) {
 bool ScanWorker::ensure_engine() {
     if (engine_) return true;
     if (!tessdata_dir_ || !deps_.make_engine) return false;
-    std::string error;
-    engine_ = deps_.make_engine(*tessdata_dir_, error);
-    if (!engine_) return false;  // tried again at the next scan
+    auto made = deps_.make_engine(*tessdata_dir_);
+    if (!made || !*made) return false;  // tried again at the next scan
+    engine_ = std::move(*made);
     engine_->set_variable("user_defined_dpi", "300");
     engine_->set_variable("tessedit_char_whitelist", ocr_whitelist);
     // The image is always dark text on white; retrying each doubtful line inverted

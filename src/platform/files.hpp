@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/durable_write.hpp"
+#include "base/result.hpp"
 
 namespace pellora::platform {
 
@@ -14,7 +15,6 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                                                       const DurableWriteOptions& options = {});
 
 // The same with "<name>.tmp" as the temporary file; only the system's error text.
-std::optional<std::string> replace_file_durably(const std::filesystem::path& path,
-                                                std::string_view bytes);
+Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace pellora::platform

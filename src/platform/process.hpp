@@ -1,9 +1,10 @@
 #pragma once
 // The running process as this platform sees it.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace pellora::platform {
 
@@ -12,6 +13,6 @@ namespace pellora::platform {
 std::vector<std::string> command_line(int argc, char** argv);
 
 // Full path of the running executable, or the reason it cannot be found.
-std::optional<std::filesystem::path> current_executable(std::string& error);
+Result<std::filesystem::path> current_executable();
 
 }  // namespace pellora::platform

@@ -23,8 +23,7 @@ struct ShellConfig {
 };
 
 // Runs the shell until Shell::exit() or until the configured windows are all
-// closed. Returns a description when it cannot start (no display) or build.
-std::optional<std::string> run_webview_shell(const ShellConfig& config,
-                                             const desktop::ShellHooks& hooks);
+// closed. Fails when it cannot start (no display) or build.
+Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks& hooks);
 
 }  // namespace pellora::platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace pellora::flea {
 
 struct Recognition {
@@ -24,9 +26,8 @@ class OcrEngine {
     virtual std::optional<Recognition> recognize(std::span<const std::uint8_t> bmp_file) = 0;
 };
 
-// Creates and initialises an engine from the directory holding eng.traineddata;
-// on failure returns null and sets `error`.
+// Creates and initialises an engine from the directory holding eng.traineddata.
 using OcrEngineFactory =
-    std::function<std::unique_ptr<OcrEngine>(const std::filesystem::path& dir, std::string& error)>;
+    std::function<Result<std::unique_ptr<OcrEngine>>(const std::filesystem::path& dir)>;
 
 }  // namespace pellora::flea

@@ -46,19 +46,19 @@ std::string_view to_string(TallyAction v) {
 
 std::optional<HostMsg> decode_host_msg(std::string_view line) {
     const auto parsed = json::parse_strict(line);
-    if (!parsed.value) return std::nullopt;
-    const auto tag = tag_of(*parsed.value);
+    if (!parsed) return std::nullopt;
+    const auto tag = tag_of(*parsed);
     if (!tag) return std::nullopt;
     if (*tag == "config") {
-        auto settings = flea::settings_from_object(*parsed.value);
+        auto settings = flea::settings_from_object(*parsed);
         if (!settings) return std::nullopt;
         return HostConfig{*settings};
     }
     if (*tag == "scan") return HostScan{};
     if (*tag == "tessdata") {
-        if (!parsed.value->contains("dir")) return std::nullopt;
+        if (!parsed->contains("dir")) return std::nullopt;
         std::string dir;
-        if (!json::read_string(*parsed.value, "dir", dir)) return std::nullopt;
+        if (!json::read_string(*parsed, "dir", dir)) return std::nullopt;
         return HostTessdata{std::move(dir)};
     }
     return std::nullopt;
@@ -195,18 +195,14 @@ std::string encode_helper_msg(const HelperMsg& msg) {
     return json::dump_compact(out);
 }
 
-std::optional<HelperMsg> decode_helper_msg(std::string_view line, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<HelperMsg> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
+Result<HelperMsg> decode_helper_msg(std::string_view line) {
     const auto parsed = json::parse_strict(line);
-    if (!parsed.value) return fail(parsed.error);
-    const auto tag = tag_of(*parsed.value);
+    if (!parsed) return fail(parsed.error());
+    const auto tag = tag_of(*parsed);
     if (!tag) return fail("missing message tag \"t\"");
-    auto msg = decode_helper_object(*parsed.value, *tag);
+    auto msg = decode_helper_object(*parsed, *tag);
     if (!msg) return fail("invalid \"" + *tag + "\" message");
-    return msg;
+    return std::move(*msg);
 }
 
 std::string scan_result_payload(const ScanResult& result) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/result.hpp"
 #include "wire/settings.hpp"
 
 namespace pellora::protocol {
@@ -70,8 +71,8 @@ struct Cycle {
 using HelperMsg = std::variant<Ready, ScanResult, ScanFailed, HoverLeave, Tally, Cycle>;
 
 std::string encode_helper_msg(const HelperMsg& msg);
-// `error` receives a description when the line does not decode.
-std::optional<HelperMsg> decode_helper_msg(std::string_view line, std::string* error = nullptr);
+// The message, or why the line does not decode.
+Result<HelperMsg> decode_helper_msg(std::string_view line);
 
 // The ScanResult as the overlay page receives it: the wire object without "t".
 std::string scan_result_payload(const ScanResult& result);

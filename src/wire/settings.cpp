@@ -66,8 +66,8 @@ std::string settings_to_pretty_json(const FleaSettings& s) {
 
 std::optional<FleaSettings> settings_from_text(std::string_view text) {
     auto parsed = json::parse_strict(text);
-    if (!parsed.value) return std::nullopt;
-    return settings_from_object(*parsed.value);
+    if (!parsed) return std::nullopt;
+    return settings_from_object(*parsed);
 }
 
 }  // namespace pellora::flea

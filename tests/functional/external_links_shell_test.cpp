@@ -92,8 +92,9 @@ window.open = function () {
     hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, app::external_link_script());
     };
-    hooks.dispatch = [&calls](desktop::Shell&, const desktop::CommandCall& call) {
-        if (call.name != "open_external") return desktop::CommandOutcome::fail("not found");
+    hooks.dispatch = [&calls](desktop::Shell&,
+                              const desktop::CommandCall& call) -> desktop::CommandOutcome {
+        if (call.name != "open_external") return fail("not found");
         const std::string url = call.args.value("url", "");
         {
             std::lock_guard lock(calls.mutex);

@@ -113,9 +113,8 @@ class HelperScanTest : public ::testing::Test {
         helper_->write("{\"t\":\"scan\"}\n");
         const auto line = helper_->read_line(30s);
         EXPECT_TRUE(line) << "no answer to a scan";
-        std::string error;
-        auto msg = protocol::decode_helper_msg(line.value_or(""), &error);
-        EXPECT_TRUE(msg) << error << ": " << line.value_or("");
+        auto msg = protocol::decode_helper_msg(line.value_or(""));
+        EXPECT_TRUE(msg) << msg.error() << ": " << line.value_or("");
         return msg.value_or(protocol::HelperMsg{protocol::Cycle{}});
     }
 

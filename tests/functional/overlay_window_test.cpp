@@ -284,7 +284,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
 
     flea::SupervisorDeps deps;
     std::shared_ptr<flea::FleaHost> host;
-    deps.current_executable = [](std::string&) { return std::optional<fs::path>(scripted_helper); };
+    deps.current_executable = [] { return Result<fs::path>(scripted_helper); };
     deps.spawn = platform::spawn_helper;
     flea::FleaSettings settings;
     settings.enabled = true;
@@ -312,7 +312,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         const Window focus_before = x.focus();
 
         // A scan result: shown beside the cursor, focus untouched, event to the overlay only.
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"focus","letter":"A"})"));
         ASSERT_TRUE(pages.wait_prefix("overlay flea:scan ")) << pages.all();
         EXPECT_EQ(
@@ -335,14 +335,14 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_TRUE(pages.wait_for("main click 1")) << pages.all();
         ASSERT_TRUE(
             shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, true); })
-                .success);
+                .has_value());
         // The toolkit sends its requests when its loop next flushes.
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) > 0; }));
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("overlay click 1")) << pages.all();
         ASSERT_TRUE(
             shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, false); })
-                .success);
+                .has_value());
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) == 0; }));
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("main click 2")) << pages.all();
@@ -350,7 +350,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_EQ(x.focus(), focus_before);
 
         // A black capture reports an error to every page and leaves the overlay up.
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for(R"(main flea:error {"kind":"captureBlack","message":)"
@@ -360,20 +360,20 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_TRUE(x.viewable(overlay));
 
         // The cursor leaving hides it.
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for("overlay flea:hide null"));
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
 
         // Shown again (flipped left at the screen's right edge), then no tooltip hides it.
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
         EXPECT_TRUE(eventually([&] { return x.position(overlay) == Point{602, 536}; }));
         EXPECT_EQ(x.focus(), focus_before);
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
@@ -385,7 +385,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         ASSERT_EQ(::kill(std::stoi(slurp(pid_file)), SIGKILL), 0);
         EXPECT_TRUE(pages.wait_for("main " + dead));
         EXPECT_TRUE(pages.wait_for("overlay " + dead));
-        EXPECT_TRUE(scan_now(shell).value.is_null());
+        EXPECT_TRUE(scan_now(shell).value().is_null());
         // A marker after the end: a second report would have come before it.
         (void)shell.emit_all("hotkey:chord", R"({"kind":"all","letter":"Z"})");
         ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"all","letter":"Z"})"));
@@ -409,9 +409,9 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
             shell.exit();
         });
     };
-    const auto error = platform::run_webview_shell(config, hooks);
+    const auto ran = platform::run_webview_shell(config, hooks);
     if (driver.joinable()) driver.join();
-    EXPECT_FALSE(error) << *error;
+    EXPECT_TRUE(ran) << ran.error();
     ::unsetenv("PELLORA_SCRIPTED_RECORD");
     ::unsetenv("PELLORA_SCRIPTED_PID_FILE");
     ::unsetenv("PELLORA_SCRIPTED_SCRIPT");

@@ -134,7 +134,7 @@ class UpdatePromptTest : public ::testing::Test {
 
     app::UpdateFlowDeps flow_deps() {
         app::UpdateFlowDeps deps;
-        deps.obtain = [this]() -> std::variant<std::unique_ptr<app::Updater>, std::string> {
+        deps.obtain = [this]() -> Result<std::unique_ptr<app::Updater>> {
             app::UpdaterParts parts;
             parts.http = platform::make_http_client();
             parts.endpoint = origin + "/files/latest.json";
@@ -150,7 +150,7 @@ class UpdatePromptTest : public ::testing::Test {
             parts.restart = [this] { ++restarts; };
             parts.base64_decode = ext::base64_decode;
             return std::unique_ptr<app::Updater>(
-                std::move(std::get<0>(app::ManifestUpdater::create(std::move(parts)))));
+                app::ManifestUpdater::create(std::move(parts)).value());
         };
         deps.ask = platform::ask_yes_no;
         return deps;

@@ -21,13 +21,14 @@ struct Dispatched {
 
     desktop::ShellHooks hooks() {
         desktop::ShellHooks hooks;
-        hooks.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call) {
+        hooks.dispatch = [this](desktop::Shell&,
+                                const desktop::CommandCall& call) -> desktop::CommandOutcome {
             std::lock_guard lock(mutex);
             calls.push_back(call);
             if (call.name == "test_echo")
-                return desktop::CommandOutcome::ok(
+                return nlohmann::ordered_json(
                     {{"args", call.args}, {"window", call.window}, {"origin", call.origin}});
-            return desktop::CommandOutcome::fail("command " + call.name + " not found");
+            return fail("command " + call.name + " not found");
         };
         return hooks;
     }

@@ -54,39 +54,39 @@ TEST(WebviewEvents, ReachListenersOfTheWindowsAskedForAndHookRunsAfterReload) {
 
         // Text that would end a script or a string literal if pasted in by hand.
         const json tricky = {{"n", 1}, {"s", "</script>\u2028'\"\\"}, {"u", "\u00e9"}};
-        EXPECT_FALSE(shell.emit_all("test:ping", tricky.dump()));
+        EXPECT_TRUE(shell.emit_all("test:ping", tricky.dump()));
         for (const char* w : {"main", "overlay"}) {
             const auto got = site.wait_report(std::string("got:") + w + ":test:ping:");
             ASSERT_TRUE(got);
             EXPECT_EQ(json::parse(got->substr(got->find(":{") + 1)), tricky);
         }
 
-        EXPECT_FALSE(shell.emit_to("flea-overlay", "test:only", "[1,2]"));
+        EXPECT_TRUE(shell.emit_to("flea-overlay", "test:only", "[1,2]"));
         EXPECT_EQ(site.wait_report("got:overlay:test:only:"), "got:overlay:test:only:[1,2]");
         // Delivery to one page is in order, so the marker shows main saw nothing before it.
-        EXPECT_FALSE(shell.emit_to("main", "test:ping", "\"marker\""));
+        EXPECT_TRUE(shell.emit_to("main", "test:ping", "\"marker\""));
         EXPECT_TRUE(site.wait_report("got:main:test:ping:\"marker\""));
         EXPECT_FALSE(seen(site, "got:main:test:only"));
 
         // After unlistening, main no longer gets test:ping, the overlay still does.
-        EXPECT_FALSE(shell.emit_to("main", "test:stop", "null"));
+        EXPECT_TRUE(shell.emit_to("main", "test:stop", "null"));
         ASSERT_TRUE(site.wait_report("unlistened:main"));
-        EXPECT_FALSE(shell.emit_all("test:ping", "3"));
-        EXPECT_FALSE(shell.emit_all("test:only", "4"));
+        EXPECT_TRUE(shell.emit_all("test:ping", "3"));
+        EXPECT_TRUE(shell.emit_all("test:only", "4"));
         EXPECT_TRUE(site.wait_report("got:overlay:test:ping:3"));
         EXPECT_TRUE(site.wait_report("got:main:test:only:4"));
         EXPECT_FALSE(seen(site, "got:main:test:ping:3"));
 
         // Refused before anything is sent.
-        EXPECT_TRUE(shell.emit_all("test:ping", "{not json"));
-        EXPECT_TRUE(shell.emit_all("bad name!", "1"));
-        EXPECT_TRUE(shell.emit_to("main", "", "1"));
+        EXPECT_FALSE(shell.emit_all("test:ping", "{not json"));
+        EXPECT_FALSE(shell.emit_all("bad name!", "1"));
+        EXPECT_FALSE(shell.emit_to("main", "", "1"));
 
         // A reload: the hook runs again, and the new page's listener gets events.
         shell.call_on_loop([&] { return shell.evaluate_script("main", "location.reload()"); });
         EXPECT_TRUE(site.wait_report("hook:main"));
         EXPECT_TRUE(site.wait_report("ready:main"));
-        EXPECT_FALSE(shell.emit_all("test:ping", "5"));
+        EXPECT_TRUE(shell.emit_all("test:ping", "5"));
         EXPECT_TRUE(site.wait_report("got:main:test:ping:5"));
     });
     EXPECT_EQ(main_loads, 2);

@@ -69,9 +69,9 @@ inline void run_shell(const platform::ShellConfig& config, desktop::ShellHooks h
             shell.exit();
         });
     };
-    const auto error = platform::run_webview_shell(config, hooks);
+    const auto ran = platform::run_webview_shell(config, hooks);
     if (driver.joinable()) driver.join();
-    EXPECT_FALSE(error) << *error;
+    EXPECT_TRUE(ran) << ran.error();
 }
 
 }  // namespace pellora::test

@@ -19,9 +19,9 @@ TEST(WebviewNoDisplay, RunReturnsTheDisplayError) {
     bool started = false;
     desktop::ShellHooks hooks;
     hooks.on_startup = [&](desktop::Shell&) { started = true; };
-    const auto error = platform::run_webview_shell(config, hooks);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->starts_with("cannot open display")) << *error;
+    const auto ran = platform::run_webview_shell(config, hooks);
+    ASSERT_FALSE(ran);
+    EXPECT_TRUE(ran.error().starts_with("cannot open display")) << ran.error();
     EXPECT_FALSE(started);
 }
 

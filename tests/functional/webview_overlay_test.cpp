@@ -124,9 +124,9 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
     const auto config = main_page_config(site, "plain.html");
     desktop::ShellHooks hooks;
     hooks.on_startup = [&](desktop::Shell& shell) {
-        ASSERT_FALSE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
-        EXPECT_TRUE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
-        ASSERT_FALSE(shell.set_click_through("flea-overlay", true));
+        ASSERT_TRUE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
+        EXPECT_FALSE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
+        ASSERT_TRUE(shell.set_click_through("flea-overlay", true));
     };
 
     run_shell(config, hooks, [&](desktop::Shell& shell) {
@@ -145,9 +145,9 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         const auto on_loop = [&](auto f) { return shell.call_on_loop(f); };
         EXPECT_EQ(on_loop([&] { return shell.inner_size_physical("flea-overlay"); }),
                   (desktop::Size{380, 200}));
-        EXPECT_FALSE(on_loop([&] { return shell.move_physical("flea-overlay", {150, 150}); }));
-        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
-        EXPECT_FALSE(on_loop([&] { return shell.set_always_on_top("flea-overlay", true); }));
+        EXPECT_TRUE(on_loop([&] { return shell.move_physical("flea-overlay", {150, 150}); }));
+        EXPECT_TRUE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.set_always_on_top("flea-overlay", true); }));
 
         Window overlay = 0;
         ASSERT_TRUE(eventually([&] {
@@ -186,18 +186,18 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_EQ(x.child_under_pointer(), below);
 
         // Interactive again: the overlay takes the pointer; then through once more.
-        EXPECT_FALSE(on_loop([&] { return shell.set_click_through("flea-overlay", false); }));
+        EXPECT_TRUE(on_loop([&] { return shell.set_click_through("flea-overlay", false); }));
         EXPECT_TRUE(eventually([&] { return x.child_under_pointer() == overlay; }));
         EXPECT_GE(x.input_rectangles(overlay), 1);
-        EXPECT_FALSE(on_loop([&] { return shell.set_click_through("flea-overlay", true); }));
+        EXPECT_TRUE(on_loop([&] { return shell.set_click_through("flea-overlay", true); }));
         EXPECT_TRUE(eventually([&] { return x.child_under_pointer() == below; }));
 
-        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] { return x.map_state(overlay) == IsUnmapped; }));
-        EXPECT_FALSE(on_loop([&] {
+        EXPECT_TRUE(on_loop([&] {
             return shell.set_inner_size_logical("flea-overlay", {300, 150});
         }));
-        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] {
             return on_loop([&] { return shell.inner_size_physical("flea-overlay"); }) ==
                    desktop::Size{300, 150};
@@ -218,20 +218,20 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         };
         // The page fits the window to its card while it is shown, smaller and larger.
         for (const desktop::Size size : {desktop::Size{265, 109}, desktop::Size{410, 230}}) {
-            EXPECT_FALSE(
+            EXPECT_TRUE(
                 on_loop([&] { return shell.set_inner_size_logical("flea-overlay", size); }));
             EXPECT_TRUE(eventually([&] { return overlay_size() == size; }))
                 << size.width << "x" << size.height;
         }
         // It keeps that size when it is hidden and shown for the next scan.
-        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] { return x.map_state(overlay) == IsUnmapped; }));
-        EXPECT_FALSE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{410, 230}; }));
         // A page asks for its size at once after the window is shown for a scan.
-        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
-        EXPECT_FALSE(on_loop([&] {
-            if (auto error = shell.show_without_focus("flea-overlay")) return error;
+        EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] {
+            if (auto shown = shell.show_without_focus("flea-overlay"); !shown) return shown;
             return shell.set_inner_size_logical("flea-overlay", {293, 109});
         }));
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{293, 109}; }));
@@ -252,10 +252,10 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_EQ(on_loop([&] { return shell.monitor_containing({5000, 5000}); }), std::nullopt);
         EXPECT_TRUE(on_loop([&] { return shell.primary_monitor().has_value(); }));
 
-        EXPECT_FALSE(on_loop([&] { return shell.destroy_window("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.destroy_window("flea-overlay"); }));
         EXPECT_FALSE(on_loop([&] { return shell.has_window("flea-overlay"); }));
         EXPECT_TRUE(eventually([&] { return x.find_titled(overlay_title) == 0; }));
-        EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
+        EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
         XDestroyWindow(x.d(), below);
         XSync(x.d(), False);
     });

@@ -19,7 +19,7 @@ TEST(WebviewShellEnd, LateCallsFromWorkersMeetAClosedShell) {
     const auto config = main_page_config(site, "page.html");
 
     std::promise<void> ended;
-    std::future<std::tuple<desktop::Status, bool>> late;
+    std::future<std::tuple<Result<>, bool>> late;
     desktop::ShellHooks hooks;
     hooks.on_startup = [&](desktop::Shell& shell) {
         late = std::async(std::launch::async, [&shell, ended = ended.get_future()] {
@@ -36,10 +36,12 @@ TEST(WebviewShellEnd, LateCallsFromWorkersMeetAClosedShell) {
         shell.exit();
     };
 
-    ASSERT_EQ(platform::run_webview_shell(config, hooks), std::nullopt);
+    const auto ran = platform::run_webview_shell(config, hooks);
+    ASSERT_TRUE(ran) << ran.error();
     ended.set_value();
     const auto [emitted, refused] = late.get();
-    EXPECT_EQ(emitted, "the shell has ended");
+    ASSERT_FALSE(emitted);
+    EXPECT_EQ(emitted.error(), "the shell has ended");
     EXPECT_TRUE(refused) << "a task posted after the end must not be waited for";
 }
 

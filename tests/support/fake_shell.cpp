@@ -38,13 +38,14 @@ void FakeShell::set_monitors(std::vector<Rect> monitors, std::optional<std::size
     primary_ = primary;
 }
 
-void FakeShell::set_failure(const std::string& op, std::optional<std::string> error) {
+void FakeShell::set_failure(const std::string& op, std::string error) {
     std::lock_guard lock(mutex_);
-    if (error) {
-        failures_[op] = *error;
-    } else {
-        failures_.erase(op);
-    }
+    failures_[op] = std::move(error);
+}
+
+void FakeShell::clear_failure(const std::string& op) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(op);
 }
 
 std::vector<EmittedEvent> FakeShell::events() const {
@@ -102,13 +103,13 @@ void FakeShell::drain_loop() {
     call_on_loop([] {});
 }
 
-desktop::Status FakeShell::enter(const std::string& op, std::string_view label) {
+Result<> FakeShell::enter(const std::string& op, std::string_view label) {
     // Called with mutex_ held.
     operations_.push_back(op + " " + std::string(label));
     if (!on_loop_thread()) ++off_loop_;
     const auto it = failures_.find(op);
-    if (it != failures_.end()) return it->second;
-    return std::nullopt;
+    if (it != failures_.end()) return fail(it->second);
+    return {};
 }
 
 FakeWindow* FakeShell::find(std::string_view label) {
@@ -116,10 +117,10 @@ FakeWindow* FakeShell::find(std::string_view label) {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
-desktop::Status FakeShell::create_window(const desktop::WindowOptions& options) {
+Result<> FakeShell::create_window(const desktop::WindowOptions& options) {
     std::lock_guard lock(mutex_);
-    if (auto error = enter("create_window", options.label)) return error;
-    if (find(options.label)) return std::string("a window with this label exists");
+    if (auto entered = enter("create_window", options.label); !entered) return entered;
+    if (find(options.label)) return fail("a window with this label exists");
     FakeWindow w;
     w.options = options;
     w.visible = options.visible;
@@ -130,7 +131,7 @@ desktop::Status FakeShell::create_window(const desktop::WindowOptions& options) 
     }
     windows_.emplace(options.label, std::move(w));
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
 bool FakeShell::has_window(std::string_view label) {
@@ -139,71 +140,71 @@ bool FakeShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
-desktop::Status FakeShell::destroy_window(std::string_view label) {
+Result<> FakeShell::destroy_window(std::string_view label) {
     std::lock_guard lock(mutex_);
-    if (auto error = enter("destroy_window", label)) return error;
+    if (auto entered = enter("destroy_window", label); !entered) return entered;
     const auto it = windows_.find(label);
-    if (it == windows_.end()) return std::string("no such window");
+    if (it == windows_.end()) return fail("no such window");
     windows_.erase(it);
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
 std::optional<desktop::Size> FakeShell::inner_size_physical(std::string_view label) {
     std::lock_guard lock(mutex_);
-    if (enter("inner_size_physical", label)) return std::nullopt;
+    if (!enter("inner_size_physical", label)) return std::nullopt;
     const FakeWindow* w = find(label);
     if (!w) return std::nullopt;
     return desktop::Size{w->logical_size.width * scale_, w->logical_size.height * scale_};
 }
 
-#define PELLORA_FAKE_WINDOW_OP(op, label)            \
-    std::lock_guard lock(mutex_);                    \
-    if (auto error = enter(op, label)) return error; \
-    FakeWindow* w = find(label);                     \
-    if (!w) return std::string("no such window");
+#define PELLORA_FAKE_WINDOW_OP(op, label)                          \
+    std::lock_guard lock(mutex_);                                  \
+    if (auto entered = enter(op, label); !entered) return entered; \
+    FakeWindow* w = find(label);                                   \
+    if (!w) return fail("no such window");
 
-desktop::Status FakeShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
+Result<> FakeShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
     PELLORA_FAKE_WINDOW_OP("set_inner_size_logical", label)
     w->logical_size = size;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::move_physical(std::string_view label, Point top_left) {
+Result<> FakeShell::move_physical(std::string_view label, Point top_left) {
     PELLORA_FAKE_WINDOW_OP("move_physical", label)
     w->position = top_left;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::show_without_focus(std::string_view label) {
+Result<> FakeShell::show_without_focus(std::string_view label) {
     PELLORA_FAKE_WINDOW_OP("show_without_focus", label)
     w->visible = true;
     ++w->show_count;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::hide(std::string_view label) {
+Result<> FakeShell::hide(std::string_view label) {
     PELLORA_FAKE_WINDOW_OP("hide", label)
     w->visible = false;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::set_always_on_top(std::string_view label, bool on) {
+Result<> FakeShell::set_always_on_top(std::string_view label, bool on) {
     PELLORA_FAKE_WINDOW_OP("set_always_on_top", label)
     w->always_on_top = on;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::set_click_through(std::string_view label, bool on) {
+Result<> FakeShell::set_click_through(std::string_view label, bool on) {
     PELLORA_FAKE_WINDOW_OP("set_click_through", label)
     w->click_through = on;
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
 #undef PELLORA_FAKE_WINDOW_OP
@@ -224,27 +225,28 @@ std::optional<Rect> FakeShell::primary_monitor() {
     return monitors_[*primary_];
 }
 
-desktop::Status FakeShell::evaluate_script(std::string_view label, std::string_view) {
+Result<> FakeShell::evaluate_script(std::string_view label, std::string_view) {
     std::lock_guard lock(mutex_);
-    if (auto error = enter("evaluate_script", label)) return error;
-    return find(label) ? std::nullopt : desktop::Status("no such window");
+    if (auto entered = enter("evaluate_script", label); !entered) return entered;
+    if (!find(label)) return fail("no such window");
+    return {};
 }
 
-desktop::Status FakeShell::emit_all(std::string_view event, const std::string& payload_json) {
+Result<> FakeShell::emit_all(std::string_view event, const std::string& payload_json) {
     std::lock_guard lock(mutex_);
-    if (const auto it = failures_.find("emit_all"); it != failures_.end()) return it->second;
+    if (const auto it = failures_.find("emit_all"); it != failures_.end()) return fail(it->second);
     events_.push_back({"*", std::string(event), payload_json});
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status FakeShell::emit_to(std::string_view label, std::string_view event,
-                                   const std::string& payload_json) {
+Result<> FakeShell::emit_to(std::string_view label, std::string_view event,
+                            const std::string& payload_json) {
     std::lock_guard lock(mutex_);
-    if (const auto it = failures_.find("emit_to"); it != failures_.end()) return it->second;
+    if (const auto it = failures_.find("emit_to"); it != failures_.end()) return fail(it->second);
     events_.push_back({std::string(label), std::string(event), payload_json});
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
 void FakeShell::run_on_loop(std::function<void()> task) {

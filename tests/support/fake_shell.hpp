@@ -46,8 +46,9 @@ class FakeShell : public desktop::Shell {
     // ---- set-up ----
     void set_monitors(std::vector<Rect> monitors, std::optional<std::size_t> primary);
     // Makes the window operation `op` (e.g. "move_physical", "create_window",
-    // "emit_all") fail with `error` until cleared with an empty optional.
-    void set_failure(const std::string& op, std::optional<std::string> error);
+    // "emit_all") fail with `error` until cleared.
+    void set_failure(const std::string& op, std::string error);
+    void clear_failure(const std::string& op);
 
     // ---- inspection (copies, safe from any thread) ----
     std::vector<EmittedEvent> events() const;
@@ -65,29 +66,29 @@ class FakeShell : public desktop::Shell {
     void drain_loop();
 
     // ---- desktop::Shell ----
-    desktop::Status create_window(const desktop::WindowOptions& options) override;
+    Result<> create_window(const desktop::WindowOptions& options) override;
     bool has_window(std::string_view label) override;
-    desktop::Status destroy_window(std::string_view label) override;
+    Result<> destroy_window(std::string_view label) override;
     std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
-    desktop::Status set_inner_size_logical(std::string_view label, desktop::Size size) override;
-    desktop::Status move_physical(std::string_view label, Point top_left) override;
-    desktop::Status show_without_focus(std::string_view label) override;
-    desktop::Status hide(std::string_view label) override;
-    desktop::Status set_always_on_top(std::string_view label, bool on) override;
-    desktop::Status set_click_through(std::string_view label, bool on) override;
+    Result<> set_inner_size_logical(std::string_view label, desktop::Size size) override;
+    Result<> move_physical(std::string_view label, Point top_left) override;
+    Result<> show_without_focus(std::string_view label) override;
+    Result<> hide(std::string_view label) override;
+    Result<> set_always_on_top(std::string_view label, bool on) override;
+    Result<> set_click_through(std::string_view label, bool on) override;
     std::optional<Rect> monitor_containing(Point physical) override;
     std::optional<Rect> primary_monitor() override;
-    desktop::Status evaluate_script(std::string_view label, std::string_view script) override;
-    desktop::Status emit_all(std::string_view event, const std::string& payload_json) override;
-    desktop::Status emit_to(std::string_view label, std::string_view event,
-                            const std::string& payload_json) override;
+    Result<> evaluate_script(std::string_view label, std::string_view script) override;
+    Result<> emit_all(std::string_view event, const std::string& payload_json) override;
+    Result<> emit_to(std::string_view label, std::string_view event,
+                     const std::string& payload_json) override;
     void run_on_loop(std::function<void()> task) override;
     bool on_loop_thread() const override;
     void exit() override;
 
   private:
     // Records the call; returns the injected failure for `op`, if any.
-    desktop::Status enter(const std::string& op, std::string_view label);
+    Result<> enter(const std::string& op, std::string_view label);
     FakeWindow* find(std::string_view label);
     void loop_main();
 

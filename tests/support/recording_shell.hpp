@@ -16,36 +16,34 @@ class RecordingShell : public desktop::Shell {
         std::string payload;
     };
 
-    desktop::Status create_window(const desktop::WindowOptions&) override { return "no windows"; }
+    Result<> create_window(const desktop::WindowOptions&) override { return fail("no windows"); }
     bool has_window(std::string_view) override { return false; }
-    desktop::Status destroy_window(std::string_view) override { return std::nullopt; }
+    Result<> destroy_window(std::string_view) override { return {}; }
     std::optional<desktop::Size> inner_size_physical(std::string_view) override {
         return std::nullopt;
     }
-    desktop::Status set_inner_size_logical(std::string_view, desktop::Size) override {
-        return "none";
+    Result<> set_inner_size_logical(std::string_view, desktop::Size) override {
+        return fail("none");
     }
-    desktop::Status move_physical(std::string_view, Point) override { return "none"; }
-    desktop::Status show_without_focus(std::string_view) override { return "none"; }
-    desktop::Status hide(std::string_view) override { return "none"; }
-    desktop::Status set_always_on_top(std::string_view, bool) override { return "none"; }
-    desktop::Status set_click_through(std::string_view, bool) override { return "none"; }
+    Result<> move_physical(std::string_view, Point) override { return fail("none"); }
+    Result<> show_without_focus(std::string_view) override { return fail("none"); }
+    Result<> hide(std::string_view) override { return fail("none"); }
+    Result<> set_always_on_top(std::string_view, bool) override { return fail("none"); }
+    Result<> set_click_through(std::string_view, bool) override { return fail("none"); }
     std::optional<Rect> monitor_containing(Point) override { return std::nullopt; }
     std::optional<Rect> primary_monitor() override { return std::nullopt; }
-    desktop::Status evaluate_script(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
+    Result<> evaluate_script(std::string_view, std::string_view) override { return {}; }
 
-    desktop::Status emit_all(std::string_view event, const std::string& payload) override {
+    Result<> emit_all(std::string_view event, const std::string& payload) override {
         std::lock_guard lock(mutex_);
         emitted_.push_back({"", std::string(event), payload});
-        return std::nullopt;
+        return {};
     }
-    desktop::Status emit_to(std::string_view label, std::string_view event,
-                            const std::string& payload) override {
+    Result<> emit_to(std::string_view label, std::string_view event,
+                     const std::string& payload) override {
         std::lock_guard lock(mutex_);
         emitted_.push_back({std::string(label), std::string(event), payload});
-        return std::nullopt;
+        return {};
     }
     void run_on_loop(std::function<void()> task) override { task(); }
     bool on_loop_thread() const override { return true; }

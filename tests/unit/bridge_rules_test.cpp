@@ -15,8 +15,8 @@ using nlohmann::json;
 TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
     const auto ok = decode_posted_call(
         R"({"origin":"http://localhost:3000","cmd":"flea_scan_now","args":{"a":1}})");
-    ASSERT_TRUE(std::holds_alternative<PostedCall>(ok));
-    const auto& call = std::get<PostedCall>(ok);
+    ASSERT_TRUE(ok) << ok.error();
+    const auto& call = *ok;
     EXPECT_EQ(call.origin, "http://localhost:3000");
     EXPECT_EQ(call.command, "flea_scan_now");
     EXPECT_EQ(call.args, (json{{"a", 1}}));
@@ -25,8 +25,8 @@ TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
     for (const char* text :
          {R"({"origin":"o","cmd":"c"})", R"({"origin":"o","cmd":"c","args":null})"}) {
         const auto decoded = decode_posted_call(text);
-        ASSERT_TRUE(std::holds_alternative<PostedCall>(decoded)) << text;
-        EXPECT_EQ(std::get<PostedCall>(decoded).args, json::object()) << text;
+        ASSERT_TRUE(decoded) << text;
+        EXPECT_EQ(decoded->args, json::object()) << text;
     }
     struct Case {
         const char* text;
@@ -44,8 +44,8 @@ TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
     };
     for (const auto& c : bad) {
         const auto decoded = decode_posted_call(c.text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << c.text;
-        EXPECT_EQ(std::get<std::string>(decoded), c.error) << c.text;
+        ASSERT_FALSE(decoded) << c.text;
+        EXPECT_EQ(decoded.error(), c.error) << c.text;
     }
 }
 
@@ -54,11 +54,11 @@ TEST(BridgeRules, RefusesWindowsAndOriginsOutsideTheGrants) {
     struct Case {
         const char* window;
         const char* origin;
-        std::optional<std::string> refusal;
+        const char* refusal;  // null: may call
     };
     const Case cases[] = {
-        {"main", "http://localhost:3000", std::nullopt},
-        {"flea-overlay", "https://pellora.app", std::nullopt},
+        {"main", "http://localhost:3000", nullptr},
+        {"flea-overlay", "https://pellora.app", nullptr},
         {"other", "https://pellora.app", "command not allowed in window \"other\""},
         {"Main", "https://pellora.app", "command not allowed in window \"Main\""},
         {"main", "http://localhost:3001",
@@ -68,8 +68,13 @@ TEST(BridgeRules, RefusesWindowsAndOriginsOutsideTheGrants) {
          "command not allowed from origin \"https://pellora.app.evil\""},
         {"main", "null", "command not allowed from origin \"null\""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(refusal(grants, c.window, c.origin), c.refusal) << c.window << " " << c.origin;
+    for (const auto& c : cases) {
+        const auto allowed = may_call(grants, c.window, c.origin);
+        ASSERT_EQ(allowed.has_value(), c.refusal == nullptr) << c.window << " " << c.origin;
+        if (c.refusal) {
+            EXPECT_EQ(allowed.error(), c.refusal) << c.window << " " << c.origin;
+        }
+    }
 }
 
 TEST(BridgeRules, ShellCommandsListenUnlistenAndNameTheApp) {
@@ -82,29 +87,29 @@ TEST(BridgeRules, ShellCommandsListenUnlistenAndNameTheApp) {
     EXPECT_FALSE(run("flea_scan_now", json::object()));  // the application's command
 
     const auto name = run("shell:app.name", json::object());
-    ASSERT_TRUE(name && name->success);
-    EXPECT_EQ(name->value, "Pellora");
-    EXPECT_EQ(run("shell:app.version", json::object())->value, "0.5.1");
+    ASSERT_TRUE(name && name->has_value());
+    EXPECT_EQ(name->value(), "Pellora");
+    EXPECT_EQ(run("shell:app.version", json::object())->value(), "0.5.1");
 
     const auto id = run("shell:event.listen", {{"event", "flea:scan"}});
-    ASSERT_TRUE(id && id->success);
+    ASSERT_TRUE(id && id->has_value());
     EXPECT_TRUE(listeners.listens("main", "flea:scan"));
     EXPECT_FALSE(listeners.listens("flea-overlay", "flea:scan"));
     EXPECT_FALSE(listeners.listens("main", "flea:hide"));
-    EXPECT_TRUE(
-        run("shell:event.unlisten", {{"event", "flea:scan"}, {"eventId", id->value}})->success);
+    EXPECT_TRUE(run("shell:event.unlisten", {{"event", "flea:scan"}, {"eventId", id->value()}})
+                    ->has_value());
     EXPECT_FALSE(listeners.listens("main", "flea:scan"));
 
     for (const json& args : {json::object(), json{{"event", ""}}, json{{"event", "a b"}},
                              json{{"event", 5}}, json{{"event", "x');alert(1);('"}}}) {
         const auto refused = run("shell:event.listen", args);
         ASSERT_TRUE(refused);
-        EXPECT_FALSE(refused->success) << args;
+        EXPECT_FALSE(refused->has_value()) << args;
     }
-    EXPECT_FALSE(run("shell:event.unlisten", {{"eventId", -1}})->success);
+    EXPECT_FALSE(run("shell:event.unlisten", {{"eventId", -1}})->has_value());
     const auto other = run("shell:window.close", json::object());
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->error, "shell:window.close not allowed");
+    EXPECT_EQ(other->error(), "shell:window.close not allowed");
 
     run("shell:event.listen", {{"event", "flea:scan"}});
     listeners.clear("main");
@@ -128,9 +133,9 @@ TEST(BridgeRules, DeliveryScriptCarriesThePayloadAsOneAsciiLiteral) {
 }
 
 TEST(BridgeRules, ReplyTextSurvivesErrorsThatAreNotUtf8) {
-    EXPECT_EQ(json::parse(reply_text(desktop::CommandOutcome::ok({{"a", 1}}))),
+    EXPECT_EQ(json::parse(reply_text(nlohmann::ordered_json{{"a", 1}})),
               (json{{"ok", true}, {"value", {{"a", 1}}}}));
-    const auto failed = json::parse(reply_text(desktop::CommandOutcome::fail("bad \xff byte")));
+    const auto failed = json::parse(reply_text(fail("bad \xff byte")));
     EXPECT_EQ(failed["ok"], false);
     EXPECT_TRUE(failed["error"].get<std::string>().starts_with("bad "));
 }

@@ -39,7 +39,7 @@ struct Recorder {
     }
     desktop::CommandOutcome note(std::string what) {
         calls.push_back(std::move(what));
-        return desktop::CommandOutcome::ok();
+        return desktop::CommandOutcome();
     }
 };
 
@@ -56,17 +56,17 @@ class DispatchTest : public ::testing::Test {
 
 TEST_F(DispatchTest, RunsEachCommandWithDecodedArguments) {
     const json empty = json::object();
-    EXPECT_TRUE(call("open_external", {{"url", "https://example.org/a?b=1"}}).success);
-    EXPECT_TRUE(call("flea_get_settings", {{"ignored", 1}}).success);
-    EXPECT_TRUE(
-        call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}}).success);
-    EXPECT_TRUE(call("flea_scan_now", empty).success);
-    EXPECT_TRUE(call("flea_overlay_hide", empty, "flea-overlay", service).success);
+    EXPECT_TRUE(call("open_external", {{"url", "https://example.org/a?b=1"}}).has_value());
+    EXPECT_TRUE(call("flea_get_settings", {{"ignored", 1}}).has_value());
+    EXPECT_TRUE(call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}})
+                    .has_value());
+    EXPECT_TRUE(call("flea_scan_now", empty).has_value());
+    EXPECT_TRUE(call("flea_overlay_hide", empty, "flea-overlay", service).has_value());
     EXPECT_TRUE(
         call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}}, "flea-overlay")
-            .success);
-    EXPECT_TRUE(call("flea_overlay_set_interactive", {{"interactive", true}}).success);
-    EXPECT_TRUE(call("updater:check", empty, "main", service).success);
+            .has_value());
+    EXPECT_TRUE(call("flea_overlay_set_interactive", {{"interactive", true}}).has_value());
+    EXPECT_TRUE(call("updater:check", empty, "main", service).has_value());
     EXPECT_EQ(
         recorder_.calls,
         (std::vector<std::string>{
@@ -80,8 +80,8 @@ TEST_F(DispatchTest, NamesAreExactAndCaseSensitive) {
     for (const char* name : {"Flea_scan_now", "flea_scan_now2", "flea_scan", "", "updater:Check",
                              "updater:", "shell:updater.check"}) {
         const auto out = call(name, json::object());
-        EXPECT_FALSE(out.success) << name;
-        EXPECT_EQ(out.error, "command " + std::string(name) + " not found") << name;
+        EXPECT_FALSE(out.has_value()) << name;
+        EXPECT_EQ(out.error(), "command " + std::string(name) + " not found") << name;
     }
     EXPECT_TRUE(recorder_.calls.empty());
 }
@@ -108,9 +108,9 @@ TEST_F(DispatchTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
     };
     for (const auto& c : cases) {
         const auto out = call(c.name, c.args);
-        EXPECT_FALSE(out.success) << c.name << " " << c.args;
-        EXPECT_NE(out.error.find(c.name), std::string::npos) << out.error;
-        EXPECT_NE(out.error.find(c.key), std::string::npos) << out.error;
+        EXPECT_FALSE(out.has_value()) << c.name << " " << c.args;
+        EXPECT_NE(out.error().find(c.name), std::string::npos) << out.error();
+        EXPECT_NE(out.error().find(c.key), std::string::npos) << out.error();
     }
     EXPECT_TRUE(recorder_.calls.empty());
 }
@@ -139,10 +139,10 @@ TEST_F(DispatchTest, RefusesWindowsAndOriginsOutsideTheGrants) {
     for (const auto& c : cases) {
         recorder_.calls.clear();
         const auto out = call(c.name, json::object(), c.window, c.origin);
-        EXPECT_EQ(out.success, c.allowed) << c.name << " " << c.window << " " << c.origin;
+        EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window << " " << c.origin;
         EXPECT_EQ(recorder_.calls.size(), c.allowed ? 1u : 0u);
         if (!c.allowed) {
-            EXPECT_NE(out.error.find("not allowed"), std::string::npos) << out.error;
+            EXPECT_NE(out.error().find("not allowed"), std::string::npos) << out.error();
         }
     }
 }

@@ -17,7 +17,7 @@ class TricklingSink : public ByteSink {
   public:
     explicit TricklingSink(std::string& out, std::mutex& out_mutex)
         : out_(out), out_mutex_(out_mutex) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         while (!bytes.empty()) {
             const std::size_t n = std::min<std::size_t>(3, bytes.size());
             {
@@ -27,7 +27,7 @@ class TricklingSink : public ByteSink {
             bytes.remove_prefix(n);
             std::this_thread::yield();
         }
-        return std::nullopt;
+        return {};
     }
 
   private:
@@ -39,10 +39,10 @@ class ScriptedSink : public ByteSink {
   public:
     enum class Mode { fail, throw_once };
     explicit ScriptedSink(Mode mode) : mode_(mode) {}
-    std::optional<std::string> write_all(std::string_view) override {
+    Result<> write_all(std::string_view) override {
         ++writes;
         if (mode_ == Mode::throw_once && writes == 1) throw std::runtime_error("torn");
-        return std::string("Broken pipe");
+        return fail("Broken pipe");
     }
     int writes = 0;
 
@@ -93,9 +93,9 @@ TEST(HelperLink, WriteFailureGoesBackToTheCaller) {
     auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::fail);
     auto* raw = sink.get();
     HelperLink link(std::move(sink));
-    EXPECT_EQ(link.write_line(protocol::HostScan{}), std::optional<std::string>("Broken pipe"));
+    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "Broken pipe");
     // A failed write does not poison the link: the next one is tried.
-    EXPECT_EQ(link.write_line(protocol::HostScan{}), std::optional<std::string>("Broken pipe"));
+    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "Broken pipe");
     EXPECT_EQ(raw->writes, 2);
 }
 
@@ -104,8 +104,7 @@ TEST(HelperLink, AWriterThatDiedHoldingTheLockPoisonsIt) {
     auto* raw = sink.get();
     HelperLink link(std::move(sink));
     EXPECT_THROW((void)link.write_line(protocol::HostScan{}), std::runtime_error);
-    EXPECT_EQ(link.write_line(protocol::HostScan{}),
-              std::optional<std::string>("helper stdin poisoned"));
+    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "helper stdin poisoned");
     EXPECT_EQ(raw->writes, 1);
 }
 

@@ -26,13 +26,12 @@ class ScriptedSource : public flea::ByteSource {
     ~ScriptedSource() override {
         if (on_close_) on_close_();
     }
-    std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
-        if (blocks_.empty()) return 0;
+    Result<std::size_t> read(std::span<char> buffer) override {
+        if (blocks_.empty()) return std::size_t{0};
         auto& front = blocks_.front();
         if (!front) {
-            error = "Input/output error";
             blocks_.pop_front();
-            return std::nullopt;
+            return fail("Input/output error");
         }
         const std::size_t n = std::min(buffer.size(), front->size());
         std::memcpy(buffer.data(), front->data(), n);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 
 #include "app/update_manifest.hpp"
 #include "base/json_strict.hpp"
@@ -25,19 +24,18 @@ TEST(JsonNul, EveryDecoderRefusesTextWithANulByte) {
     ASSERT_TRUE(flea::settings_from_text(settings));
     ASSERT_TRUE(protocol::decode_host_msg(scan_line));
     ASSERT_TRUE(protocol::decode_helper_msg(helper_line));
-    ASSERT_TRUE(std::holds_alternative<app::UpdateManifest>(app::decode_update_manifest(manifest)));
+    ASSERT_TRUE(app::decode_update_manifest(manifest));
 
     for (const std::string& tail : {"\0"s, "\0garbage"s, "\0{\"x\":1}"s}) {
         SCOPED_TRACE(testing::PrintToString(tail));
-        EXPECT_FALSE(json::parse_strict(settings + tail).value);
+        EXPECT_FALSE(json::parse_strict(settings + tail));
         EXPECT_FALSE(flea::settings_from_text(settings + tail));
         EXPECT_FALSE(protocol::decode_host_msg(scan_line + tail));
         EXPECT_FALSE(protocol::decode_helper_msg(helper_line + tail));
-        EXPECT_TRUE(
-            std::holds_alternative<std::string>(app::decode_update_manifest(manifest + tail)));
+        EXPECT_FALSE(app::decode_update_manifest(manifest + tail));
     }
     // Inside a string, too: the parser would see the text end there.
-    EXPECT_EQ(json::parse_strict("{\"a\":\"x\0y\"}"s).error, "a NUL byte in the JSON text");
+    EXPECT_EQ(json::parse_strict("{\"a\":\"x\0y\"}"s).error(), "a NUL byte in the JSON text");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ class OverlayTest : public ::testing::Test {
 };
 
 TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
-    EXPECT_FALSE(ensure_overlay(*host));
-    EXPECT_FALSE(ensure_overlay(*host));
+    EXPECT_TRUE(ensure_overlay(*host));
+    EXPECT_TRUE(ensure_overlay(*host));
     const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->options.url, "http://127.0.0.1:4321/overlay/flea");
@@ -58,9 +58,11 @@ TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
 
 TEST_F(OverlayTest, ClickThroughFailureIsReturnedButTheWindowStays) {
     shell.set_failure("set_click_through", "no input shape");
-    EXPECT_EQ(ensure_overlay(*host), desktop::Status("no input shape"));
-    shell.set_failure("set_click_through", std::nullopt);
-    EXPECT_FALSE(ensure_overlay(*host));  // found, not built again
+    const auto failed = ensure_overlay(*host);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "no input shape");
+    shell.clear_failure("set_click_through");
+    EXPECT_TRUE(ensure_overlay(*host));  // found, not built again
     EXPECT_TRUE(shell.window(desktop::overlay_window_label));
 }
 
@@ -71,18 +73,19 @@ TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
         SCOPED_TRACE(step);
         FakeShell fresh(FakeShell::Loop::own_thread);
         fresh.set_failure(step, std::string("failed: ") + step);
-        const auto error =
+        const auto shown =
             show_overlay_for_scan(*test::make_flea_host(fresh), {10, 10}, FleaSettings{});
-        ASSERT_TRUE(error);
+        ASSERT_FALSE(shown);
         if (std::string(step) == "inner_size_physical") {
-            EXPECT_EQ(*error, "cannot read the overlay's size");
+            EXPECT_EQ(shown.error(), "cannot read the overlay's size");
         } else {
-            EXPECT_EQ(*error, std::string("failed: ") + step);
+            EXPECT_EQ(shown.error(), std::string("failed: ") + step);
         }
         const auto ops = fresh.operations();
-        const bool shown = std::count(ops.begin(), ops.end(), "show_without_focus flea-overlay");
-        EXPECT_EQ(shown, std::string(step) == "show_without_focus" ||
-                             std::string(step) == "set_always_on_top");
+        const bool made_visible =
+            std::count(ops.begin(), ops.end(), "show_without_focus flea-overlay");
+        EXPECT_EQ(made_visible, std::string(step) == "show_without_focus" ||
+                                    std::string(step) == "set_always_on_top");
     }
 }
 
@@ -109,7 +112,7 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
         SCOPED_TRACE(c.name);
         FakeShell hidpi(FakeShell::Loop::own_thread, 2);
         hidpi.set_monitors(c.monitors, c.primary);
-        ASSERT_FALSE(show_overlay_for_scan(*test::make_flea_host(hidpi), c.cursor, FleaSettings{}));
+        ASSERT_TRUE(show_overlay_for_scan(*test::make_flea_host(hidpi), c.cursor, FleaSettings{}));
         const auto w = hidpi.window(desktop::overlay_window_label);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->position, c.expected);
@@ -119,12 +122,12 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
 }
 
 TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
-    EXPECT_TRUE(flea_overlay_hide(*host).value.is_null());
+    EXPECT_TRUE(flea_overlay_hide(*host).value().is_null());
     shell.drain_loop();
     EXPECT_EQ(shell.events(),
               (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
 
-    ASSERT_FALSE(show_overlay_for_scan(*host, {10, 10}, FleaSettings{}));
+    ASSERT_TRUE(show_overlay_for_scan(*host, {10, 10}, FleaSettings{}));
     ASSERT_TRUE(shell.window(desktop::overlay_window_label)->visible);
     hide_overlay(*host);
     shell.drain_loop();
@@ -135,12 +138,12 @@ TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
 }
 
 TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
-    ASSERT_FALSE(show_overlay_for_scan(*host, {500, 500}, FleaSettings{}));
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, true).success);
+    ASSERT_TRUE(show_overlay_for_scan(*host, {500, 500}, FleaSettings{}));
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, true));
     destroy_overlay(*host);
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
     destroy_overlay(*host);  // nothing to destroy: no failure
-    ASSERT_FALSE(ensure_overlay(*host));
+    ASSERT_TRUE(ensure_overlay(*host));
     const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->visible);
@@ -158,12 +161,12 @@ TEST_F(OverlayTest, ResizeTable) {
                           {0, 0, {120, 60}},
                           {1200, 60, {1200, 60}},
                           {4294967295u, 4294967295u, {1200, 1200}}};
-    ASSERT_FALSE(ensure_overlay(*host));
+    ASSERT_TRUE(ensure_overlay(*host));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const auto out = flea_overlay_resize(*host, "flea-overlay", c.width, c.height);
-        EXPECT_TRUE(out.success);
-        EXPECT_TRUE(out.value.is_null());
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_TRUE(out->is_null());
         EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, c.expected);
     }
     // Resizing does not move the window.
@@ -172,36 +175,36 @@ TEST_F(OverlayTest, ResizeTable) {
 
 TEST_F(OverlayTest, ResizeByAnotherWindowOrWithoutOverlay) {
     const auto absent = flea_overlay_resize(*host, "main", 300, 200);
-    EXPECT_TRUE(absent.success);
-    EXPECT_TRUE(absent.value.is_null());
+    ASSERT_TRUE(absent) << absent.error();
+    EXPECT_TRUE(absent->is_null());
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_FALSE(ensure_overlay(*host));
+    ASSERT_TRUE(ensure_overlay(*host));
     const auto refused = flea_overlay_resize(*host, "main", 300, 200);
-    EXPECT_FALSE(refused.success);
-    EXPECT_EQ(refused.error, "only the overlay may resize itself");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "only the overlay may resize itself");
     EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, (desktop::Size{380, 200}));
 
     shell.set_failure("set_inner_size_logical", "window gone");
     const auto failed = flea_overlay_resize(*host, "flea-overlay", 300, 200);
-    EXPECT_FALSE(failed.success);
-    EXPECT_EQ(failed.error, "window gone");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "window gone");
 }
 
 TEST_F(OverlayTest, SetInteractive) {
-    EXPECT_TRUE(flea_overlay_set_interactive(*host, true).value.is_null());
+    EXPECT_TRUE(flea_overlay_set_interactive(*host, true).value().is_null());
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_FALSE(ensure_overlay(*host));
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, true).success);
+    ASSERT_TRUE(ensure_overlay(*host));
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, true));
     EXPECT_FALSE(shell.window(desktop::overlay_window_label)->click_through);
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, false).success);
+    ASSERT_TRUE(flea_overlay_set_interactive(*host, false));
     EXPECT_TRUE(shell.window(desktop::overlay_window_label)->click_through);
 
     shell.set_failure("set_click_through", "no input shape");
     const auto failed = flea_overlay_set_interactive(*host, true);
-    EXPECT_FALSE(failed.success);
-    EXPECT_EQ(failed.error, "no input shape");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "no input shape");
 }
 
 }  // namespace

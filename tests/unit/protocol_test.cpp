@@ -139,10 +139,14 @@ TEST(HelperMsgEncode, EveryVariant) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encode_helper_msg(c.msg), c.line);
-        EXPECT_EQ(decode_helper_msg(c.line), c.msg) << c.line;
+        const auto decoded = decode_helper_msg(c.line);
+        ASSERT_TRUE(decoded) << c.line << ": " << decoded.error();
+        EXPECT_EQ(*decoded, c.msg) << c.line;
     }
     r.rect = {-1920, -5, 1, 1};
-    EXPECT_EQ(decode_helper_msg(encode_helper_msg(r)), HelperMsg{r});
+    const auto decoded = decode_helper_msg(encode_helper_msg(r));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(*decoded, HelperMsg{r});
     EXPECT_EQ(
         scan_result_payload(r),
         R"({"id":3,"text":"Salewa \"first aid\" kit\n","confidence":91,"rect":[-1920,-5,1,1],"cursor":[800,420],"fallback":false,"source":"hover"})");
@@ -161,12 +165,13 @@ TEST(HelperMsgDecode, RejectsWithADescription) {
         R"({"t":"bye"})",
     };
     for (const char* line : bad) {
-        std::string error;
-        EXPECT_EQ(decode_helper_msg(line, &error), std::nullopt) << line;
-        EXPECT_FALSE(error.empty()) << line;
+        const auto decoded = decode_helper_msg(line);
+        ASSERT_FALSE(decoded) << line;
+        EXPECT_FALSE(decoded.error().empty()) << line;
     }
-    EXPECT_EQ(decode_helper_msg(R"({"ocr":false,"t":"ready","extra":[1,2]})"),
-              HelperMsg{Ready{false}});
+    const auto extra = decode_helper_msg(R"({"ocr":false,"t":"ready","extra":[1,2]})");
+    ASSERT_TRUE(extra) << extra.error();
+    EXPECT_EQ(*extra, HelperMsg{Ready{false}});
 }
 
 TEST(ChordEventFormat, Lines) {

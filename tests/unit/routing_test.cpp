@@ -49,8 +49,8 @@ class RoutingTest : public ::testing::Test {
         shell.drain_loop();
     }
     void make_visible_overlay() {
-        ASSERT_FALSE(ensure_overlay(*host));
-        ASSERT_FALSE(shell.call_on_loop(
+        ASSERT_TRUE(ensure_overlay(*host));
+        ASSERT_TRUE(shell.call_on_loop(
             [this] { return shell.show_without_focus(desktop::overlay_window_label); }));
     }
     FakeShell shell;

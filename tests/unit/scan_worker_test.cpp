@@ -110,15 +110,14 @@ class ScanWorkerTest : public testing::Test {
     ScanWorker make_worker(std::optional<std::filesystem::path> debug_dir = std::nullopt) {
         ScanWorkerDeps deps;
         deps.screen = &screen;
-        deps.make_engine = [this](const std::filesystem::path& dir,
-                                  std::string& error) -> std::unique_ptr<OcrEngine> {
+        deps.make_engine =
+            [this](const std::filesystem::path& dir) -> Result<std::unique_ptr<OcrEngine>> {
             log.inits.push_back(dir);
             if (log.init_failures_left > 0) {
                 --log.init_failures_left;
-                error = "no data";
-                return nullptr;
+                return fail("no data");
             }
-            return std::make_unique<FakeEngine>(log);
+            return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(log));
         };
         deps.debug_dir = std::move(debug_dir);
         return ScanWorker(std::move(deps));

@@ -16,9 +16,9 @@ namespace {
 class RecordingPipe : public ByteSink {
   public:
     explicit RecordingPipe(std::vector<std::string>& lines) : lines_(lines) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         lines_.emplace_back(bytes);
-        return std::nullopt;
+        return {};
     }
 
   private:
@@ -32,10 +32,10 @@ class SettingsCommandsTest : public ::testing::Test {
         setup.helper = std::make_unique<HelperLink>(std::make_unique<RecordingPipe>(lines_));
         setup.files.config_dir = [this] { return config_dir_; };
         setup.files.replace_file = [this](const std::filesystem::path& path,
-                                          std::string_view bytes) -> std::optional<std::string> {
-            if (save_error_) return save_error_;
+                                          std::string_view bytes) -> Result<> {
+            if (!save_result_) return save_result_;
             files_[path.string()] = std::string(bytes);
-            return std::nullopt;
+            return {};
         };
         setup.start_language_data = [this](std::shared_ptr<FleaHost>) { ++language_runs_; };
         host = test::make_flea_host(shell_, std::move(setup));
@@ -46,7 +46,7 @@ class SettingsCommandsTest : public ::testing::Test {
     std::optional<std::filesystem::path> config_dir_ = "/cfg";
     std::vector<std::string> lines_;
     std::map<std::string, std::string> files_;
-    std::optional<std::string> save_error_;
+    Result<> save_result_;  // what a write answers, unless it succeeds
     int language_runs_ = 0;
 };
 
@@ -54,8 +54,8 @@ TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     FleaSettings on;
     on.enabled = true;
     const auto out = flea_set_settings(*host, on);
-    ASSERT_TRUE(out.success) << out.error;
-    EXPECT_TRUE(out.value.is_null());
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_TRUE(out->is_null());
     EXPECT_EQ(
         files_[(config_dir_.value() / "flea.json").string()],
         "{\n  \"enabled\": true,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n"
@@ -70,25 +70,25 @@ TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     EXPECT_EQ(language_runs_, 1);
     EXPECT_EQ(shell_.events_named("flea:settings"),
               (std::vector<test::EmittedEvent>{{"*", "flea:settings", compact}}));
-    EXPECT_EQ(flea_get_settings(*host).value.dump(), compact);
+    EXPECT_EQ(flea_get_settings(*host).value().dump(), compact);
 
     // Off destroys the window and starts no language data.
     FleaSettings off = on;
     off.enabled = false;
     off.offset_x = -40;
-    ASSERT_TRUE(flea_set_settings(*host, off).success);
+    ASSERT_TRUE(flea_set_settings(*host, off));
     EXPECT_FALSE(shell_.window("flea-overlay"));
     EXPECT_EQ(language_runs_, 1);
     EXPECT_EQ(host->state().settings(), off);
 }
 
 TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
-    save_error_ = "Permission denied";
+    save_result_ = fail("Permission denied");
     FleaSettings on;
     on.enabled = true;
     const auto out = flea_set_settings(*host, on);
-    EXPECT_FALSE(out.success);
-    EXPECT_EQ(out.error, "Permission denied");
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(), "Permission denied");
     EXPECT_EQ(host->state().settings(), FleaSettings{});
     EXPECT_TRUE(lines_.empty());
     EXPECT_TRUE(shell_.events().empty());
@@ -99,8 +99,8 @@ TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
 TEST_F(SettingsCommandsTest, NoConfigDirectory) {
     config_dir_.reset();
     const auto out = flea_set_settings(*host, FleaSettings{});
-    EXPECT_FALSE(out.success);
-    EXPECT_EQ(out.error, "no config directory");
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(), "no config directory");
     EXPECT_TRUE(lines_.empty());
 }
 

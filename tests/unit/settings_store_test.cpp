@@ -17,12 +17,11 @@ class SettingsStoreTest : public ::testing::Test {
         files_.config_dir = [this] {
             return std::optional<fs::path>(dir_ / "app.pellora.desktop");
         };
-        files_.replace_file = [](const fs::path& path,
-                                 std::string_view bytes) -> std::optional<std::string> {
+        files_.replace_file = [](const fs::path& path, std::string_view bytes) -> Result<> {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << bytes;
-            if (!out) return std::string("write failed");
-            return std::nullopt;
+            if (!out) return fail("write failed");
+            return {};
         };
     }
     fs::path file() const { return dir_ / "app.pellora.desktop" / "flea.json"; }
@@ -93,19 +92,19 @@ TEST_F(SettingsStoreTest, LoadTable) {
 TEST_F(SettingsStoreTest, NoConfigDirectory) {
     files_.config_dir = [] { return std::optional<fs::path>(); };
     EXPECT_EQ(load_flea_settings(files_), FleaSettings{});
-    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}), "no config directory");
+    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}).error(), "no config directory");
 }
 
 TEST_F(SettingsStoreTest, SavesThePrettyFormByteExact) {
     ASSERT_FALSE(fs::exists(file().parent_path()));
-    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}), std::nullopt);
+    EXPECT_TRUE(save_flea_settings(files_, FleaSettings{}));
     EXPECT_EQ(read_file(), default_pretty);
 
     FleaSettings s;
     s.enabled = true;
     s.anchor = OverlayAnchor::bottom_right;
     s.offset_y = -7;
-    EXPECT_EQ(save_flea_settings(files_, s), std::nullopt);
+    EXPECT_TRUE(save_flea_settings(files_, s));
     EXPECT_EQ(read_file(),
               "{\n  \"enabled\": true,\n  \"autoHover\": false,\n  \"hoverDelayMs\": 180,\n"
               "  \"scanVk\": 112,\n  \"anchor\": \"bottomRight\",\n  \"offsetX\": 18,\n"
@@ -118,21 +117,21 @@ TEST_F(SettingsStoreTest, SavesThePrettyFormByteExact) {
 // the writer (no second, plain write of the file after a failure).
 TEST_F(SettingsStoreTest, FailedWriteIsReportedAndNothingElseWritesTheFile) {
     write_file(default_pretty);
-    files_.replace_file = [](const fs::path&, std::string_view) -> std::optional<std::string> {
-        return std::string("No space left on device");
+    files_.replace_file = [](const fs::path&, std::string_view) -> Result<> {
+        return fail("No space left on device");
     };
     FleaSettings s;
     s.enabled = true;
-    EXPECT_EQ(save_flea_settings(files_, s), "No space left on device");
+    EXPECT_EQ(save_flea_settings(files_, s).error(), "No space left on device");
     EXPECT_EQ(read_file(), default_pretty);
 }
 
 TEST_F(SettingsStoreTest, DirectoryThatCannotBeCreated) {
     write_file("");  // make the config "directory" path's parent a file
     files_.config_dir = [this] { return std::optional<fs::path>(file() / "sub"); };
-    const auto error = save_flea_settings(files_, FleaSettings{});
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->empty());
+    const auto saved = save_flea_settings(files_, FleaSettings{});
+    ASSERT_FALSE(saved);
+    EXPECT_FALSE(saved.error().empty());
 }
 
 }  // namespace

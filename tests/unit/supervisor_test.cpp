@@ -32,10 +32,10 @@ class RecordingSink : public ByteSink {
         std::lock_guard lock(r_->mutex);
         r_->closed = true;
     }
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         std::lock_guard lock(r_->mutex);
         r_->bytes.append(bytes);
-        return std::nullopt;
+        return {};
     }
 
   private:
@@ -59,7 +59,7 @@ class HeldSource : public flea::ByteSource {
     };
     HeldSource(std::string script, std::shared_ptr<Gate> gate)
         : script_(std::move(script)), gate_(std::move(gate)) {}
-    std::optional<std::size_t> read(std::span<char> buffer, std::string&) override {
+    Result<std::size_t> read(std::span<char> buffer) override {
         if (!script_.empty()) {
             const std::size_t n = std::min(buffer.size(), script_.size());
             std::memcpy(buffer.data(), script_.data(), n);
@@ -68,7 +68,7 @@ class HeldSource : public flea::ByteSource {
         }
         std::unique_lock lock(gate_->mutex);
         gate_->cv.wait(lock, [this] { return gate_->open; });
-        return 0;
+        return std::size_t{0};
     }
 
   private:
@@ -80,11 +80,11 @@ class SupervisorTest : public ::testing::Test {
   protected:
     SupervisorTest() {
         shell.set_monitors({{0, 0, 1920, 1080}}, 0);
-        deps.current_executable = [](std::string&) {
-            return std::optional<std::filesystem::path>("/opt/pellora/pellora");
+        deps.current_executable = [] {
+            return Result<std::filesystem::path>("/opt/pellora/pellora");
         };
-        deps.spawn = [this](const std::filesystem::path& exe, const std::vector<std::string>& args,
-                            std::string&) -> std::optional<flea::HelperProcess> {
+        deps.spawn = [this](const std::filesystem::path& exe,
+                            const std::vector<std::string>& args) -> Result<flea::HelperProcess> {
             spawned_exe = exe;
             spawned_args = args;
             flea::HelperProcess p;
@@ -154,8 +154,8 @@ TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
               R"("scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})"
               "\n");
     const auto reply = flea_scan_now(*host);
-    EXPECT_TRUE(reply.success);
-    EXPECT_TRUE(reply.value.is_null());
+    EXPECT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->is_null());
     EXPECT_TRUE(received->text().ends_with("}\n{\"t\":\"scan\"}\n"));
     // Disabled: no overlay and no language data.
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
@@ -184,9 +184,9 @@ TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
     // The reader runs to its end as soon as it is started: a start that stored the
     // settings only after starting it would place this scan without them, every time.
     gate->finish();
-    deps.start_thread = [](std::function<void()> body, std::string&) {
+    deps.start_thread = [](std::function<void()> body) -> Result<> {
         body();
-        return true;
+        return {};
     };
     FleaSettings s;
     s.enabled = true;
@@ -199,15 +199,14 @@ TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) 
     start(FleaSettings{});
     gate->finish();
     ASSERT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
-    EXPECT_TRUE(flea_scan_now(*host).value.is_null());
+    EXPECT_TRUE(flea_scan_now(*host).value().is_null());
     EXPECT_EQ(shell.events().size(), 1u);
 }
 
 TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
-    deps.spawn = [](const std::filesystem::path&, const std::vector<std::string>&,
-                    std::string& error) -> std::optional<flea::HelperProcess> {
-        error = "Permission denied";
-        return std::nullopt;
+    deps.spawn = [](const std::filesystem::path&,
+                    const std::vector<std::string>&) -> Result<flea::HelperProcess> {
+        return fail("Permission denied");
     };
     FleaSettings s;
     s.enabled = true;
@@ -217,7 +216,7 @@ TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
               "hotkey: failed to spawn helper: Permission denied\n");
     EXPECT_FALSE(host->state().has_helper());
     EXPECT_EQ(host->state().settings(), s);
-    EXPECT_TRUE(flea_scan_now(*host).value.is_null());
+    EXPECT_TRUE(flea_scan_now(*host).value().is_null());
     EXPECT_TRUE(shell.window(desktop::overlay_window_label));
     EXPECT_EQ(language_runs, 1);
     EXPECT_TRUE(shell.events().empty());
@@ -225,14 +224,13 @@ TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
 
 TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
     bool spawn_called = false;
-    deps.current_executable = [](std::string& error) -> std::optional<std::filesystem::path> {
-        error = "No such file or directory";
-        return std::nullopt;
+    deps.current_executable = []() -> Result<std::filesystem::path> {
+        return fail("No such file or directory");
     };
-    deps.spawn = [&](const std::filesystem::path&, const std::vector<std::string>&,
-                     std::string&) -> std::optional<flea::HelperProcess> {
+    deps.spawn = [&](const std::filesystem::path&,
+                     const std::vector<std::string>&) -> Result<flea::HelperProcess> {
         spawn_called = true;
-        return std::nullopt;
+        return fail("not expected");
     };
     testing::internal::CaptureStderr();
     start(FleaSettings{});
@@ -244,9 +242,8 @@ TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
 }
 
 TEST_F(SupervisorTest, NoReaderThreadMeansNoHelper) {
-    deps.start_thread = [](std::function<void()>, std::string& error) {
-        error = "Resource temporarily unavailable";
-        return false;
+    deps.start_thread = [](std::function<void()>) -> Result<> {
+        return fail("Resource temporarily unavailable");
     };
     testing::internal::CaptureStderr();
     start(FleaSettings{});

@@ -121,7 +121,7 @@ TEST_F(ProvisionTest, OverrideWithoutTheFileFallsBackToTheManagedDirectory) {
 
     const auto result = run();
 
-    ASSERT_TRUE(result.dir) << result.error;
+    ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(*result.dir, managed());
     EXPECT_EQ(http.urls, std::vector<std::string>{url});
     EXPECT_EQ(read_file(file()), good);
@@ -144,7 +144,7 @@ TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
 
     const auto result = run();
 
-    ASSERT_TRUE(result.dir) << result.error;
+    ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(http.urls.size(), 1u);
     EXPECT_EQ(read_file(file()), good);
 }
@@ -196,7 +196,7 @@ TEST_F(ProvisionTest, DownloadFailuresKeepTheOldFileAndNameTheirCause) {
 
         EXPECT_FALSE(result.dir);
         EXPECT_FALSE(result.no_config_dir);
-        EXPECT_EQ(result.error, c.message);
+        EXPECT_EQ(result.dir.error(), c.message);
         EXPECT_EQ(http.urls.size(), 1u);
         EXPECT_EQ(http.body_handed_over, c.body_read);
         EXPECT_EQ(read_file(file()), "old copy");
@@ -210,7 +210,7 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
     config = root / "plain";
     http.reply = ok_reply(good);
     auto result = run();
-    EXPECT_EQ(result.error,
+    EXPECT_EQ(result.dir.error(),
               "cannot create " + (root / "plain" / "tessdata").string() + ": Not a directory");
     EXPECT_TRUE(http.urls.empty());
 
@@ -223,23 +223,24 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
 #else
     const std::string opening_a_directory = "Is a directory";
 #endif
-    EXPECT_EQ(result.error, "writing " + (managed() / "eng.traineddata.part").string() + ": " +
-                                opening_a_directory);
+    EXPECT_EQ(result.dir.error(), "writing " + (managed() / "eng.traineddata.part").string() +
+                                      ": " + opening_a_directory);
     fs::remove_all(managed() / "eng.traineddata.part");
 
     // The final name is a directory that is not empty.
     write_file(file() / "inside", "x");
     result = run();
-    EXPECT_EQ(result.error.rfind("renaming into " + file().string() + ": ", 0), 0u) << result.error;
+    EXPECT_EQ(result.dir.error().rfind("renaming into " + file().string() + ": ", 0), 0u)
+        << result.dir.error();
     EXPECT_TRUE(fs::is_directory(file()));
 }
 
 class SinkToString : public ByteSink {
   public:
     explicit SinkToString(std::shared_ptr<std::string> out) : out_(std::move(out)) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         out_->append(bytes);
-        return std::nullopt;
+        return {};
     }
 
   private:
@@ -262,7 +263,7 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
         "/data/tess\xff"
         "data";
 #endif
-    report_language_data(*host, {dir, {}, false}, err);
+    report_language_data(*host, {dir, false}, err);
 
     EXPECT_EQ(*written,
               "{\"t\":\"tessdata\",\"dir\":\"/data/tess\xEF\xBF\xBD"
@@ -275,7 +276,7 @@ TEST(ReportLanguageData, SuccessWithoutAHelperSendsNothing) {
     test::RecordingShell shell;
     const auto host = test::make_flea_host(shell);
     std::ostringstream err;
-    report_language_data(*host, {fs::path("/data"), {}, false}, err);
+    report_language_data(*host, {fs::path("/data"), false}, err);
     EXPECT_TRUE(err.str().empty());
     EXPECT_TRUE(shell.emitted().empty());
 }
@@ -291,7 +292,7 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
         test::RecordingShell shell;
         const auto host = test::make_flea_host(shell);
         std::ostringstream err;
-        report_language_data(*host, {std::nullopt, "GET x -> HTTP 404 Not Found", no_config}, err);
+        report_language_data(*host, {fail("GET x -> HTTP 404 Not Found"), no_config}, err);
         EXPECT_EQ(err.str(), no_config ? ""
                                        : "flea: could not fetch language data: GET x -> HTTP 404 "
                                          "Not Found\n");

@@ -67,7 +67,7 @@ struct Harness {
 
     void run() {
         UpdateFlowDeps deps;
-        deps.obtain = [this]() -> std::variant<std::unique_ptr<Updater>, std::string> {
+        deps.obtain = [this]() -> Result<std::unique_ptr<Updater>> {
             UpdaterParts parts;
             parts.http = std::make_unique<FakeHttp>(answers, requested);
             parts.endpoint = endpoint;
@@ -78,22 +78,21 @@ struct Harness {
                 if (!text.starts_with("b64:")) return std::nullopt;
                 return std::string(text.substr(4));
             };
-            parts.verify = [this](
-                               std::string_view sig,
-                               std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+            parts.verify = [this](std::string_view sig,
+                                  std::span<const std::uint8_t> bytes) -> Result<> {
                 const std::string data(bytes.begin(), bytes.end());
                 verified.push_back(data);
-                if (sig != "signs:" + data) return std::string("signature verification failed");
-                return std::nullopt;
+                if (sig != "signs:" + data) return fail("signature verification failed");
+                return {};
             };
-            parts.install = [this](const std::string& bytes) -> std::optional<std::string> {
+            parts.install = [this](const std::string& bytes) -> Result<> {
                 installed.push_back(bytes);
-                return std::nullopt;
+                return {};
             };
             parts.restart = [this] { ++restarts; };
             auto made = ManifestUpdater::create(std::move(parts));
-            if (auto* error = std::get_if<std::string>(&made)) return *error;
-            return std::unique_ptr<Updater>(std::move(std::get<0>(made)));
+            if (!made) return fail(made.error());
+            return std::unique_ptr<Updater>(std::move(*made));
         };
         deps.ask = [this](const std::string& title, const std::string& text) {
             prompts.emplace_back(title, text);

@@ -16,8 +16,8 @@ TEST(UpdateManifest, DecodesTheFullForm) {
         },
         "future": [1, 2]
     })");
-    ASSERT_TRUE(std::holds_alternative<UpdateManifest>(decoded)) << std::get<std::string>(decoded);
-    const auto& m = std::get<UpdateManifest>(decoded);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const auto& m = *decoded;
     EXPECT_EQ(m.version, "0.6.0-rc.1");
     EXPECT_EQ(m.parsed.pre_release, (std::vector<std::string>{"rc", "1"}));
     EXPECT_EQ(m.notes, "Faster scans");
@@ -30,8 +30,8 @@ TEST(UpdateManifest, DecodesTheFullForm) {
 
 TEST(UpdateManifest, NotesAndDateMayBeLeftOut) {
     const auto decoded = decode_update_manifest(R"({"version":"1.0.0","platforms":{}})");
-    ASSERT_TRUE(std::holds_alternative<UpdateManifest>(decoded));
-    EXPECT_EQ(std::get<UpdateManifest>(decoded).notes, "");
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->notes, "");
 }
 
 TEST(UpdateManifest, RejectsWhatItCannotUse) {
@@ -65,9 +65,9 @@ TEST(UpdateManifest, RejectsWhatItCannotUse) {
     };
     for (const auto& c : cases) {
         const auto decoded = decode_update_manifest(c.text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << c.text;
-        EXPECT_EQ(std::get<std::string>(decoded).rfind(c.error_start, 0), 0u)
-            << c.text << " -> " << std::get<std::string>(decoded);
+        ASSERT_FALSE(decoded) << c.text;
+        EXPECT_EQ(decoded.error().rfind(c.error_start, 0), 0u)
+            << c.text << " -> " << decoded.error();
     }
 }
 

@@ -57,16 +57,14 @@ struct Fixture {
                 parts.base64_decode = [](std::string_view text) {
                     return std::optional<std::string>(text);
                 };
-                parts.verify =
-                    [](std::string_view sig,
-                       std::span<const std::uint8_t> data) -> std::optional<std::string> {
-                    if (sig != std::string(data.begin(), data.end()))
-                        return std::string("bad signature");
-                    return std::nullopt;
+                parts.verify = [](std::string_view sig,
+                                  std::span<const std::uint8_t> data) -> Result<> {
+                    if (sig != std::string(data.begin(), data.end())) return fail("bad signature");
+                    return {};
                 };
-                parts.install = [this](const std::string& package) -> std::optional<std::string> {
+                parts.install = [this](const std::string& package) -> Result<> {
                     installed.push_back(package);
-                    return std::nullopt;
+                    return {};
                 };
                 parts.restart = [] {};
                 return ManifestUpdater::create(std::move(parts));
@@ -78,14 +76,14 @@ TEST(UpdaterCommands, CheckDescribesTheUpdateOrSaysNull) {
     Fixture f;
     f.publish("0.5.1", "same", "same");
     auto outcome = f.run("check");
-    EXPECT_TRUE(outcome.success);
-    EXPECT_TRUE(outcome.value.is_null());
+    EXPECT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->is_null());
 
     f.publish("0.6.0", "pkg", "pkg");
     outcome = f.run("check");
-    ASSERT_TRUE(outcome.success) << outcome.error;
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(
-        outcome.value.dump(),
+        outcome->dump(),
         R"({"version":"0.6.0","currentVersion":"0.5.1","notes":"Faster","pubDate":"2026-12-01"})");
     EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, endpoint}));
 }
@@ -94,36 +92,36 @@ TEST(UpdaterCommands, DownloadThenInstallPutsTheVerifiedPackageInPlace) {
     Fixture f;
     f.publish("0.6.0", "pkg", "pkg");
     auto outcome = f.run("install");
-    EXPECT_EQ(outcome.error, "no update downloaded");
+    EXPECT_EQ(outcome.error(), "no update downloaded");
     EXPECT_TRUE(f.urls.empty());
 
     outcome = f.run("download");
-    ASSERT_TRUE(outcome.success) << outcome.error;
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_TRUE(f.installed.empty());
     outcome = f.run("install");
-    ASSERT_TRUE(outcome.success) << outcome.error;
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(f.installed, std::vector<std::string>{"pkg"});
     EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, package_url}));
     // Installed once; a second install has nothing to put in place.
-    EXPECT_EQ(f.run("install").error, "no update downloaded");
+    EXPECT_EQ(f.run("install").error(), "no update downloaded");
 }
 
 TEST(UpdaterCommands, DownloadAndInstallRefusesABadSignature) {
     Fixture f;
     f.publish("0.6.0", "pkg", "other");
     auto outcome = f.run("download_and_install");
-    EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.error, "signature: bad signature");
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "signature: bad signature");
     EXPECT_TRUE(f.installed.empty());
-    EXPECT_EQ(f.run("install").error, "no update downloaded");
+    EXPECT_EQ(f.run("install").error(), "no update downloaded");
 
     f.publish("0.5.1", "pkg", "pkg");
     outcome = f.run("download_and_install");
-    EXPECT_EQ(outcome.error, "no update available");
+    EXPECT_EQ(outcome.error(), "no update available");
 
     f.bodies.clear();
     outcome = f.run("check");
-    EXPECT_EQ(outcome.error, "GET " + endpoint + " -> HTTP 404 Not Found");
+    EXPECT_EQ(outcome.error(), "GET " + endpoint + " -> HTTP 404 Not Found");
 }
 
 }  // namespace

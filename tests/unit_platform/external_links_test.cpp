@@ -91,14 +91,14 @@ TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
     for (const char* ignored :
          {"ftp://example.com/file", "file:///etc/hostname", "HTTPS://example.com/", ""}) {
         const auto outcome = open_external(ignored);
-        EXPECT_TRUE(outcome.success);
-        EXPECT_TRUE(outcome.value.is_null());
+        EXPECT_TRUE(outcome.has_value());
+        EXPECT_TRUE(outcome->is_null());
     }
     // Characters a shell would act on reach the browser as one plain argument.
     const std::string url = "https://example.com/a%20b/c?q=1&r=$(id);'x'";
     const auto outcome = open_external(url);
-    EXPECT_TRUE(outcome.success);
-    EXPECT_TRUE(outcome.value.is_null());
+    EXPECT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->is_null());
     EXPECT_EQ(browser.wait_for_lines(1), url + "\n");
     // Anything launched for the ignored URLs would have shown up by now too.
     std::this_thread::sleep_for(1s);

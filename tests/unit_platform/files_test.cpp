@@ -26,15 +26,15 @@ class ReplaceFileTest : public ::testing::Test {
 
 TEST_F(ReplaceFileTest, ReplacesAndLeavesNoTemporaryFile) {
     const auto path = dir_ / "flea.json";
-    EXPECT_EQ(replace_file_durably(path, "first"), std::nullopt);
-    EXPECT_EQ(replace_file_durably(path, "second, longer"), std::nullopt);
+    EXPECT_TRUE(replace_file_durably(path, "first"));
+    EXPECT_TRUE(replace_file_durably(path, "second, longer"));
     EXPECT_EQ(read_file(path), "second, longer");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReplaceFileTest, AWriteCutShortKeepsTheOldFile) {
     const auto path = dir_ / "flea.json";
-    ASSERT_EQ(replace_file_durably(path, "old content"), std::nullopt);
+    ASSERT_TRUE(replace_file_durably(path, "old content"));
     // In a child: a file-size limit makes the write fail part-way, like a full disk.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -42,8 +42,8 @@ TEST_F(ReplaceFileTest, AWriteCutShortKeepsTheOldFile) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const auto error = replace_file_durably(path, std::string(4096, 'x'));
-        _exit(error && !error->empty() ? 0 : 1);
+        const auto replaced = replace_file_durably(path, std::string(4096, 'x'));
+        _exit(!replaced && !replaced.error().empty() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -54,9 +54,9 @@ TEST_F(ReplaceFileTest, AWriteCutShortKeepsTheOldFile) {
 }
 
 TEST_F(ReplaceFileTest, UnwritableDirectoryGivesTheSystemText) {
-    const auto error = replace_file_durably(dir_ / "missing" / "flea.json", "x");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(*error, "No such file or directory");
+    const auto replaced = replace_file_durably(dir_ / "missing" / "flea.json", "x");
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.error(), "No such file or directory");
 }
 
 }  // namespace

@@ -29,8 +29,7 @@ std::string read_all(flea::ByteSource& source) {
     std::string out;
     std::array<char, 64> block{};
     for (;;) {
-        std::string error;
-        const auto n = source.read(block, error);
+        const auto n = source.read(block);
         if (!n || *n == 0) return out;
         out.append(block.data(), *n);
     }
@@ -54,46 +53,42 @@ bool wait_for(const std::function<bool()>& pred) {
 
 TEST(SpawnHelper, ArgumentsArriveVerbatimWithoutAShell) {
     const std::vector<std::string> args = {"%s|\n", "two words", "$HOME", "'q'", "a;b", ""};
-    std::string error;
-    auto p = platform::spawn_helper("/usr/bin/printf", args, error);
-    ASSERT_TRUE(p) << error;
+    auto p = platform::spawn_helper("/usr/bin/printf", args);
+    ASSERT_TRUE(p) << p.error();
     p->input.reset();
     EXPECT_EQ(read_all(*p->output), "two words|\n$HOME|\n'q'|\na;b|\n|\n");
 }
 
 TEST(SpawnHelper, EnvironmentAndWorkingDirectoryAreInherited) {
     ::setenv("PELLORA_SPAWN_PROBE", "probe value", 1);
-    std::string error;
-    auto p = platform::spawn_helper("/bin/sh", {"-c", "echo \"$PELLORA_SPAWN_PROBE\"; pwd"}, error);
-    ASSERT_TRUE(p) << error;
+    auto p = platform::spawn_helper("/bin/sh", {"-c", "echo \"$PELLORA_SPAWN_PROBE\"; pwd"});
+    ASSERT_TRUE(p) << p.error();
     p->input.reset();
     EXPECT_EQ(read_all(*p->output), "probe value\n" + fs::current_path().string() + "\n");
 }
 
 TEST(SpawnHelper, AMissingProgramIsAnErrorText) {
-    std::string error;
-    auto p = platform::spawn_helper("/nonexistent/pellora", {"--hotkey-helper"}, error);
-    EXPECT_FALSE(p);
-    EXPECT_EQ(error, "No such file or directory");
+    auto p = platform::spawn_helper("/nonexistent/pellora", {"--hotkey-helper"});
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error(), "No such file or directory");
 }
 
 TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
-    std::string error;
-    auto p = platform::spawn_helper("/bin/cat", {}, error);
-    ASSERT_TRUE(p) << error;
-    EXPECT_FALSE(p->input->write_all("line one\n"));
+    auto p = platform::spawn_helper("/bin/cat", {});
+    ASSERT_TRUE(p) << p.error();
+    EXPECT_TRUE(p->input->write_all("line one\n"));
     std::array<char, 64> block{};
-    const auto n = p->output->read(block, error);
-    ASSERT_TRUE(n);
+    const auto n = p->output->read(block);
+    ASSERT_TRUE(n) << n.error();
     EXPECT_EQ(std::string(block.data(), *n), "line one\n");
     // Without its output pipe cat ends at its next write; ours then find no reader.
     p->output.reset();
-    std::optional<std::string> failure;
+    Result<> written;
     ASSERT_TRUE(wait_for([&] {
-        failure = p->input->write_all(std::string(4096, 'x'));
-        return failure.has_value();
+        written = p->input->write_all(std::string(4096, 'x'));
+        return !written;
     }));
-    EXPECT_EQ(*failure, "Broken pipe");
+    EXPECT_EQ(written.error(), "Broken pipe");
     // Still here: SIGPIPE did not end the test, and it is not left pending.
     sigset_t pending;
     sigpending(&pending);
@@ -103,10 +98,9 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
 TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
     const test::ScratchDir dir("host");
     const fs::path pid_file = dir.path() / "pid";
-    std::string error;
     auto p = platform::spawn_helper(scripted_helper,
-                                    {"--pid-file", pid_file.string(), "--line", "@exit 0"}, error);
-    ASSERT_TRUE(p) << error;
+                                    {"--pid-file", pid_file.string(), "--line", "@exit 0"});
+    ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(read_all(*p->output), "");
     ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
     const pid_t pid = std::stoi(slurp(pid_file));
@@ -135,7 +129,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     test::FakeShell shell(test::FakeShell::Loop::own_thread);
     shell.set_monitors({{0, 0, 1920, 1080}}, 0);
     flea::SupervisorDeps deps;
-    deps.current_executable = [](std::string&) { return std::optional<fs::path>(scripted_helper); };
+    deps.current_executable = [] { return Result<fs::path>(scripted_helper); };
     deps.spawn = platform::spawn_helper;
     flea::FleaSettings settings;
     settings.enabled = true;
@@ -153,7 +147,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
         R"("anchor":"cursor","offsetX":18,"offsetY":18})"
         "\n";
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line; }));
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value.is_null());
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value().is_null());
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line + "{\"t\":\"scan\"}\n"; }));
 
     ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("hotkey:chord").empty(); }));
@@ -179,7 +173,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     EXPECT_EQ(errors[0].payload,
               R"({"kind":"helperDead","message":"The hotkey helper stopped. Restart Pellora )"
               R"(to bring it back."})");
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value.is_null());
+    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value().is_null());
     EXPECT_TRUE(wait_for([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
     EXPECT_EQ(shell.off_loop_operations(), 0);
     ::unsetenv("PELLORA_SCRIPTED_RECORD");

@@ -62,9 +62,11 @@ class MinisignTest : public ::testing::Test {
 };
 
 TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignatures) {
-    EXPECT_EQ(minisign_verify(pub("a"), sig("prehashed"), bytes_of(package())), std::nullopt);
-    EXPECT_EQ(minisign_verify(pub("a"), sig("legacy"), bytes_of(package())), std::nullopt);
-    EXPECT_EQ(minisign_check_public_key(pub("a")), std::nullopt);
+    for (const char* kind : {"prehashed", "legacy"}) {
+        const auto verified = minisign_verify(pub("a"), sig(kind), bytes_of(package()));
+        EXPECT_TRUE(verified) << kind << ": " << verified.error();
+    }
+    EXPECT_TRUE(minisign_check_public_key(pub("a")));
 }
 
 TEST_F(MinisignTest, TheKeySettingIsTheBase64OfThePublicKeyFile) {
@@ -77,7 +79,7 @@ TEST_F(MinisignTest, TheKeySettingIsTheBase64OfThePublicKeyFile) {
         "Yvb2x6K2NSV1NiV090a2k0SkprTyswaVBCd2gxbDd0b3RFVTJEbVVaUUdqSXgK");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(), 114u);
-    EXPECT_EQ(minisign_check_public_key(*decoded), std::nullopt);
+    EXPECT_TRUE(minisign_check_public_key(*decoded));
     for (const char* bad : {"not base64!", "YWJj=", "YW Jj", "YWJ"}) {
         EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
     }
@@ -116,9 +118,9 @@ TEST_F(MinisignTest, RejectsEveryTamperedPart) {
          "malformed public key"},
     };
     for (const auto& c : cases) {
-        const auto error = minisign_verify(c.key, c.signature, bytes_of(c.data));
-        ASSERT_TRUE(error) << c.name;
-        EXPECT_EQ(error->rfind(c.error, 0), 0u) << c.name << ": " << *error;
+        const auto verified = minisign_verify(c.key, c.signature, bytes_of(c.data));
+        ASSERT_FALSE(verified) << c.name;
+        EXPECT_EQ(verified.error().rfind(c.error, 0), 0u) << c.name << ": " << verified.error();
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(TessdataHttpTest, OverrideIsUsedOnlyWhenItHoldsTheFile) {
 
     fs::remove(root / "prefix" / "eng.traineddata");
     result = run("/files/eng.traineddata");
-    ASSERT_TRUE(result.dir) << result.error;
+    ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(*result.dir, managed());
     EXPECT_EQ(requests(), std::vector<std::string>{"/files/eng.traineddata"});
     EXPECT_EQ(read_file(file()), data);
@@ -114,7 +114,7 @@ TEST_F(TessdataHttpTest, GoodCopyCostsNoRequestAndAChangedByteIsReplaced) {
     changed[data.size() / 2] ^= 1;
     write_file(file(), changed);
     result = run("/files/eng.traineddata");
-    ASSERT_TRUE(result.dir) << result.error;
+    ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(read_file(file()), data);
     EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
@@ -139,7 +139,7 @@ TEST_F(TessdataHttpTest, RefusalsAndMismatchesLeaveTheOldFile) {
         write_file(file(), "old copy");
         const auto result = run(c.path);
         EXPECT_FALSE(result.dir);
-        EXPECT_EQ(result.error, c.message);
+        EXPECT_EQ(result.dir.error(), c.message);
         EXPECT_EQ(read_file(file()), "old copy");
         EXPECT_EQ(requests(), std::vector<std::string>{c.path});
     }
@@ -149,7 +149,7 @@ TEST_F(TessdataHttpTest, AnnouncedOversizeIsRefusedBeforeTheBody) {
     // The server never sends this body: reading it would hang until the
     // server gives up, and the server would say "timeout".
     const auto result = run("/announce/40000000");
-    EXPECT_EQ(result.error, "refusing a 40000000-byte language file");
+    EXPECT_EQ(result.dir.error(), "refusing a 40000000-byte language file");
     std::vector<std::string> lines;
     while (auto line = server->next_line(20s)) {
         lines.push_back(*line);
@@ -163,8 +163,8 @@ TEST_F(TessdataHttpTest, UnreachableServerNamesTheUrl) {
     server.reset();  // the port is free again
     const auto result = run("/files/eng.traineddata");
     EXPECT_FALSE(result.dir);
-    EXPECT_EQ(result.error.rfind("GET " + origin + "/files/eng.traineddata: ", 0), 0u)
-        << result.error;
+    EXPECT_EQ(result.dir.error().rfind("GET " + origin + "/files/eng.traineddata: ", 0), 0u)
+        << result.dir.error();
 }
 
 TEST_F(TessdataHttpTest, OverlappingRunsEndWithOneGoodFile) {
@@ -176,8 +176,8 @@ TEST_F(TessdataHttpTest, OverlappingRunsEndWithOneGoodFile) {
     std::thread b([&] { second = run("/slow/eng.traineddata"); });
     a.join();
     b.join();
-    ASSERT_TRUE(first.dir) << first.error;
-    ASSERT_TRUE(second.dir) << second.error;
+    ASSERT_TRUE(first.dir) << first.dir.error();
+    ASSERT_TRUE(second.dir) << second.dir.error();
     EXPECT_EQ(read_file(file()), data);
     EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
     // The later run found the earlier one's file.

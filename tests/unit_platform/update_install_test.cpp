@@ -63,7 +63,7 @@ class UpdateInstallTest : public ::testing::Test {
     // One run of the start-up flow answering the prompt with `yes`.
     std::string run_flow(bool yes, int& prompts, int& restarts) {
         UpdateFlowDeps deps;
-        deps.obtain = [&]() -> std::variant<std::unique_ptr<Updater>, std::string> {
+        deps.obtain = [&]() -> Result<std::unique_ptr<Updater>> {
             UpdaterParts parts;
             parts.http = platform::make_http_client();
             parts.endpoint = origin + "/files/latest.json";
@@ -78,8 +78,7 @@ class UpdateInstallTest : public ::testing::Test {
             };
             parts.restart = [&] { ++restarts; };
             parts.base64_decode = ext::base64_decode;
-            auto made = ManifestUpdater::create(std::move(parts));
-            return std::unique_ptr<Updater>(std::move(std::get<0>(made)));
+            return std::unique_ptr<Updater>(ManifestUpdater::create(std::move(parts)).value());
         };
         deps.ask = [&](const std::string&, const std::string&) {
             ++prompts;
@@ -144,9 +143,10 @@ TEST_F(UpdateInstallTest, SameVersionAndUnreachableService) {
 }
 
 TEST(ReplaceExecutable, FailsCleanlyWhereItCannotWrite) {
-    const auto error = platform::replace_executable("/nonexistent-dir/pellora", "bytes");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->rfind("creating a file beside /nonexistent-dir/pellora: ", 0), 0u) << *error;
+    const auto replaced = platform::replace_executable("/nonexistent-dir/pellora", "bytes");
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.error().rfind("creating a file beside /nonexistent-dir/pellora: ", 0), 0u)
+        << replaced.error();
 }
 
 TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {

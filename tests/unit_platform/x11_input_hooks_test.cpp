@@ -70,13 +70,12 @@ class X11InputHooksTest : public ::testing::Test {
         static Seen seen;
         seen_ = &seen;
         static helper::InputHooks* hooks = make_input_hooks().release();  // outlives exit
-        ASSERT_EQ(hooks->install_mouse([](Point p) {
-            seen_->add("move " + std::to_string(p.x) + "," + std::to_string(p.y));
-        }),
-                  std::nullopt);
-        ASSERT_EQ(hooks->install_keyboard(
-                      [](std::uint32_t vk, bool down) { seen_->add(key_text(vk, down)); }),
-                  std::nullopt);
+        const auto mouse = hooks->install_mouse(
+            [](Point p) { seen_->add("move " + std::to_string(p.x) + "," + std::to_string(p.y)); });
+        ASSERT_TRUE(mouse) << mouse.error();
+        const auto keyboard = hooks->install_keyboard(
+            [](std::uint32_t vk, bool down) { seen_->add(key_text(vk, down)); });
+        ASSERT_TRUE(keyboard) << keyboard.error();
         std::thread([] { hooks->run(); }).detach();
         // The context is enabled on that thread: wait until it records.
         for (int i = 0; i < 100; ++i) {
@@ -124,11 +123,13 @@ TEST(X11InputHooksFailure, NoDisplay) {
     const std::string nobody = test::display_without_server();
     ::setenv("DISPLAY", nobody.c_str(), 1);
     auto hooks = make_input_hooks();
-    const auto error = hooks->install_mouse([](Point) {});
+    const auto mouse = hooks->install_mouse([](Point) {});
     const auto again = hooks->install_keyboard([](std::uint32_t, bool) {});
     if (old) ::setenv("DISPLAY", saved.c_str(), 1);
-    EXPECT_EQ(error, std::optional<std::string>("cannot open X display \"" + nobody + "\""));
-    EXPECT_EQ(again, error);
+    ASSERT_FALSE(mouse);
+    EXPECT_EQ(mouse.error(), "cannot open X display \"" + nobody + "\"");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), mouse.error());
 }
 
 TEST(X11InputHooksFailure, ServerWithoutRecord) {
@@ -136,9 +137,10 @@ TEST(X11InputHooksFailure, ServerWithoutRecord) {
     const std::string saved = old ? old : "";
     const test::Xvfb server("1280x1024x24", false);  // sets DISPLAY
     // The server reports its display only once it accepts clients.
-    const auto error = make_input_hooks()->install_keyboard([](std::uint32_t, bool) {});
+    const auto installed = make_input_hooks()->install_keyboard([](std::uint32_t, bool) {});
     if (old) ::setenv("DISPLAY", saved.c_str(), 1);
-    EXPECT_EQ(error, std::optional<std::string>("the X server has no RECORD extension"));
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), "the X server has no RECORD extension");
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
-std::optional<std::string> write_all(int fd, std::string_view bytes) {
+Result<> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno_text();
+        if (n < 0) return fail(errno_text());
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return std::nullopt;
+    return {};
 }
 
 // A named temporary file is created or truncated; an unnamed one is new.
@@ -66,28 +66,28 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                            .string();
     Fd file(open_temporary(temp, named));
     if (file.get() < 0) return DurableWriteFailure{Stage::create, temp, errno_text()};
-    const auto fail = [&](Stage stage, std::string error) {
+    const auto failed = [&](Stage stage, std::string error) {
         ::unlink(temp.c_str());
         return DurableWriteFailure{stage, temp, std::move(error)};
     };
-    if (auto error = write_all(file.get(), bytes)) return fail(Stage::write, *error);
-    if (::fsync(file.get()) != 0) return fail(Stage::write, errno_text());
+    if (auto written = write_all(file.get(), bytes); !written)
+        return failed(Stage::write, std::move(written).error());
+    if (::fsync(file.get()) != 0) return failed(Stage::write, errno_text());
     if (::fchmod(file.get(), options.executable ? 0755 : 0644) != 0) {
-        return fail(Stage::write, errno_text());
+        return failed(Stage::write, errno_text());
     }
-    if (file.close() != 0) return fail(Stage::write, errno_text());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(Stage::rename, errno_text());
+    if (file.close() != 0) return failed(Stage::write, errno_text());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return failed(Stage::rename, errno_text());
     // Make the rename itself durable.
     Fd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return std::nullopt;
 }
 
-std::optional<std::string> replace_file_durably(const std::filesystem::path& path,
-                                                std::string_view bytes) {
+Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes) {
     const auto failed = write_file_durably(path, bytes, {path.filename().string() + ".tmp", false});
-    if (failed) return failed->error;
-    return std::nullopt;
+    if (failed) return fail(failed->error);
+    return {};
 }
 
 }  // namespace pellora::platform

@@ -50,12 +50,9 @@ struct Pipe {
     Fd write_end;
 };
 
-std::optional<Pipe> make_pipe(std::string& error) {
+Result<Pipe> make_pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        error = errno_text(errno);
-        return std::nullopt;
-    }
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errno_text(errno));
     return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
@@ -97,7 +94,7 @@ class SigpipeBlock {
 class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         SigpipeBlock guard;
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
@@ -105,11 +102,11 @@ class PipeSink final : public flea::ByteSink {
                 const int code = errno;
                 if (code == EINTR) continue;
                 if (code == EPIPE) guard.note_epipe();
-                return errno_text(code);
+                return fail(errno_text(code));
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        return std::nullopt;
+        return {};
     }
 
   private:
@@ -119,13 +116,12 @@ class PipeSink final : public flea::ByteSink {
 class PipeSource final : public flea::ByteSource {
   public:
     explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
-    std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
+    Result<std::size_t> read(std::span<char> buffer) override {
         for (;;) {
             const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
             if (n >= 0) return static_cast<std::size_t>(n);
             if (errno == EINTR) continue;
-            error = errno_text(errno);
-            return std::nullopt;
+            return fail(errno_text(errno));
         }
     }
 
@@ -189,20 +185,16 @@ class SpawnAttr {
 
 }  // namespace
 
-std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                                const std::vector<std::string>& args,
-                                                std::string& error) {
-    auto to_child = make_pipe(error);
-    if (!to_child) return std::nullopt;
-    auto from_child = make_pipe(error);
-    if (!from_child) return std::nullopt;
+Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                         const std::vector<std::string>& args) {
+    auto to_child = make_pipe();
+    if (!to_child) return fail(to_child.error());
+    auto from_child = make_pipe();
+    if (!from_child) return fail(from_child.error());
 
     SpawnActions actions;
     SpawnAttr attr;
-    if (!actions.ok() || !attr.ok()) {
-        error = "cannot prepare the process start";
-        return std::nullopt;
-    }
+    if (!actions.ok() || !attr.ok()) return fail("cannot prepare the process start");
     // dup2 clears close-on-exec on the child's copies; every other pipe end,
     // including the parent's, stays closed in the child.
     int rc = posix_spawn_file_actions_adddup2(actions.get(), to_child->read_end.get(), 0);
@@ -219,10 +211,7 @@ std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe
     if (rc == 0) rc = posix_spawnattr_setsigmask(attr.get(), &none);
     if (rc == 0)
         rc = posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (rc != 0) {
-        error = errno_text(rc);
-        return std::nullopt;
-    }
+    if (rc != 0) return fail(errno_text(rc));
 
     std::string program = exe.string();
     std::vector<std::string> storage;
@@ -235,10 +224,7 @@ std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe
 
     pid_t pid = -1;
     rc = posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), environ);
-    if (rc != 0) {
-        error = errno_text(rc);
-        return std::nullopt;
-    }
+    if (rc != 0) return fail(errno_text(rc));
     to_child->read_end.reset();
     from_child->write_end.reset();
 

@@ -5,13 +5,10 @@
 
 namespace pellora::platform {
 
-std::optional<std::filesystem::path> current_executable(std::string& error) {
+Result<std::filesystem::path> current_executable() {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
+    if (ec) return fail(ec.message());
     return path;
 }
 

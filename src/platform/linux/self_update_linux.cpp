@@ -65,21 +65,20 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-std::optional<std::string> replace_executable(const std::filesystem::path& target,
-                                              const std::string& package) {
+Result<> replace_executable(const std::filesystem::path& target, const std::string& package) {
     using Stage = DurableWriteFailure::Stage;
     const auto failed =
         write_file_durably(target, package, {.temporary_name = {}, .executable = true});
-    if (!failed) return std::nullopt;
+    if (!failed) return {};
     switch (failed->stage) {
         case Stage::create:
-            return "creating a file beside " + target.string() + ": " + failed->error;
+            return fail("creating a file beside " + target.string() + ": " + failed->error);
         case Stage::write:
-            return "writing " + failed->temporary.string() + ": " + failed->error;
+            return fail("writing " + failed->temporary.string() + ": " + failed->error);
         case Stage::rename:
-            return "replacing " + target.string() + ": " + failed->error;
+            return fail("replacing " + target.string() + ": " + failed->error);
     }
-    return failed->error;
+    return fail(failed->error);
 }
 
 std::optional<std::filesystem::path> running_executable() {
@@ -104,9 +103,9 @@ void restart_on_exit(const std::filesystem::path& executable) {
     std::atexit(exec_restart);
 }
 
-std::optional<std::string> install_update(const std::string& verified_package) {
+Result<> install_update(const std::string& verified_package) {
     const auto executable = running_executable();
-    if (!executable) return std::string("cannot find the running executable");
+    if (!executable) return fail("cannot find the running executable");
     return replace_executable(*executable, verified_package);
 }
 

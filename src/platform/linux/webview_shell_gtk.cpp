@@ -8,8 +8,8 @@ namespace pellora::platform::gtk {
 
 namespace {
 
-std::string no_window(std::string_view label) {
-    return std::string("no window labelled \"") + std::string(label) + "\"";
+Failure no_window(std::string_view label) {
+    return fail("no window labelled \"" + std::string(label) + "\"");
 }
 
 }  // namespace
@@ -34,10 +34,10 @@ GtkShell::~GtkShell() {
     windows_.clear();
 }
 
-desktop::Status GtkShell::run() {
+Result<> GtkShell::run() {
     for (const auto& options : config_.windows) {
-        if (auto error = create_window(options))
-            return std::string("cannot create window \"") + options.label + "\": " + *error;
+        if (const auto created = create_window(options); !created)
+            return fail("cannot create window \"" + options.label + "\": " + created.error());
         configured_.insert(options.label);
     }
     if (hooks_.on_startup) hooks_.on_startup(*this);
@@ -50,7 +50,7 @@ desktop::Status GtkShell::run() {
     // Let the toolkit take the windows off the screen before returning.
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
-    return std::nullopt;
+    return {};
 }
 
 WebviewWindow* GtkShell::find(std::string_view label) {
@@ -58,28 +58,28 @@ WebviewWindow* GtkShell::find(std::string_view label) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-desktop::Status GtkShell::create_window(const desktop::WindowOptions& options) {
-    if (options.label.empty()) return std::string("a window needs a label");
-    if (options.url.empty()) return std::string("a window needs a page address");
+Result<> GtkShell::create_window(const desktop::WindowOptions& options) {
+    if (options.label.empty()) return fail("a window needs a label");
+    if (options.url.empty()) return fail("a window needs a page address");
     if (windows_.contains(options.label))
-        return std::string("a window labelled \"") + options.label + "\" exists already";
+        return fail("a window labelled \"" + options.label + "\" exists already");
     windows_.emplace(options.label,
                      std::make_unique<WebviewWindow>(options, config_.grants.origins,
                                                      config_.icon_rgba_32x32, window_events_));
-    return std::nullopt;
+    return {};
 }
 
 bool GtkShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
-desktop::Status GtkShell::destroy_window(std::string_view label) {
+Result<> GtkShell::destroy_window(std::string_view label) {
     const auto it = windows_.find(label);
     if (it == windows_.end()) return no_window(label);
     const std::string name = it->first;
     windows_.erase(it);  // destroys it without a close request
     on_destroyed(name);
-    return std::nullopt;
+    return {};
 }
 
 std::optional<desktop::Size> GtkShell::inner_size_physical(std::string_view label) {
@@ -87,36 +87,36 @@ std::optional<desktop::Size> GtkShell::inner_size_physical(std::string_view labe
     return std::nullopt;
 }
 
-desktop::Status GtkShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
+Result<> GtkShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
     if (auto* w = find(label)) return w->set_inner_size_logical(size);
     return no_window(label);
 }
 
-desktop::Status GtkShell::move_physical(std::string_view label, Point top_left) {
+Result<> GtkShell::move_physical(std::string_view label, Point top_left) {
     if (auto* w = find(label)) return w->move_physical(top_left);
     return no_window(label);
 }
 
-desktop::Status GtkShell::show_without_focus(std::string_view label) {
+Result<> GtkShell::show_without_focus(std::string_view label) {
     if (auto* w = find(label)) return w->show_without_focus();
     return no_window(label);
 }
 
-desktop::Status GtkShell::hide(std::string_view label) {
+Result<> GtkShell::hide(std::string_view label) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->hide();
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status GtkShell::set_always_on_top(std::string_view label, bool on) {
+Result<> GtkShell::set_always_on_top(std::string_view label, bool on) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->set_keep_above(on);
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status GtkShell::set_click_through(std::string_view label, bool on) {
+Result<> GtkShell::set_click_through(std::string_view label, bool on) {
     if (auto* w = find(label)) return w->set_click_through(on);
     return no_window(label);
 }
@@ -129,36 +129,36 @@ std::optional<Rect> GtkShell::primary_monitor() {
     return gtk::primary_monitor();
 }
 
-desktop::Status GtkShell::evaluate_script(std::string_view label, std::string_view script) {
+Result<> GtkShell::evaluate_script(std::string_view label, std::string_view script) {
     auto* w = find(label);
     if (!w) return no_window(label);
     w->evaluate(script, false);
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status GtkShell::emit_all(std::string_view event, const std::string& payload_json) {
+Result<> GtkShell::emit_all(std::string_view event, const std::string& payload_json) {
     return emit(std::nullopt, event, payload_json);
 }
 
-desktop::Status GtkShell::emit_to(std::string_view label, std::string_view event,
-                                  const std::string& payload_json) {
+Result<> GtkShell::emit_to(std::string_view label, std::string_view event,
+                           const std::string& payload_json) {
     return emit(std::string(label), event, payload_json);
 }
 
-desktop::Status GtkShell::emit(std::optional<std::string> label, std::string_view event,
-                               const std::string& payload_json) {
+Result<> GtkShell::emit(std::optional<std::string> label, std::string_view event,
+                        const std::string& payload_json) {
     if (!desktop::bridge::valid_event_name(event))
-        return std::string("invalid event name \"") + std::string(event) + "\"";
+        return fail("invalid event name \"" + std::string(event) + "\"");
     auto script = desktop::bridge::delivery_script(event, payload_json);
-    if (!script) return std::string("the payload of ") + std::string(event) + " is not JSON";
+    if (!script) return fail("the payload of " + std::string(event) + " is not JSON");
     auto task = [this, label = std::move(label), event = std::string(event),
                  script = std::move(*script)] { deliver(label, event, script); };
     if (on_loop_thread()) {
         task();
     } else if (!queue_->post(std::move(task))) {
-        return std::string("the shell has ended");
+        return fail("the shell has ended");
     }
-    return std::nullopt;
+    return {};
 }
 
 void GtkShell::deliver(const std::optional<std::string>& label, const std::string& event,
@@ -170,26 +170,24 @@ void GtkShell::deliver(const std::optional<std::string>& label, const std::strin
 }
 
 std::string GtkShell::on_invoke(const std::string& label, std::string_view posted) {
-    using desktop::CommandOutcome;
     auto decoded = desktop::bridge::decode_posted_call(posted);
-    if (const auto* error = std::get_if<std::string>(&decoded))
-        return desktop::bridge::reply_text(CommandOutcome::fail(*error));
-    auto& posted_call = std::get<desktop::bridge::PostedCall>(decoded);
+    if (!decoded) return desktop::bridge::reply_text(fail(decoded.error()));
+    auto& posted_call = *decoded;
     // Checked before anything runs, shell commands included.
-    if (auto refused = desktop::bridge::refusal(grants_, label, posted_call.origin))
-        return desktop::bridge::reply_text(CommandOutcome::fail(*refused));
+    if (const auto allowed = desktop::bridge::may_call(grants_, label, posted_call.origin);
+        !allowed)
+        return desktop::bridge::reply_text(fail(allowed.error()));
     const desktop::CommandCall call{std::move(posted_call.command), std::move(posted_call.args),
                                     label, std::move(posted_call.origin)};
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
     if (auto outcome = desktop::bridge::run_platform_command(call, listeners_, info))
         return desktop::bridge::reply_text(*outcome);
     if (!hooks_.dispatch)
-        return desktop::bridge::reply_text(
-            CommandOutcome::fail("command " + call.name + " not found"));
+        return desktop::bridge::reply_text(fail("command " + call.name + " not found"));
     try {
         return desktop::bridge::reply_text(hooks_.dispatch(*this, call));
     } catch (const std::exception& e) {
-        return desktop::bridge::reply_text(CommandOutcome::fail(e.what()));
+        return desktop::bridge::reply_text(fail(e.what()));
     }
 }
 

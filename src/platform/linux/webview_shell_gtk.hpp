@@ -33,33 +33,33 @@ class GtkShell final : public desktop::Shell {
     GtkShell& operator=(const GtkShell&) = delete;
 
     // Creates the configured windows, runs the start-up hook and then the loop.
-    desktop::Status run();
+    Result<> run();
 
-    desktop::Status create_window(const desktop::WindowOptions& options) override;
+    Result<> create_window(const desktop::WindowOptions& options) override;
     bool has_window(std::string_view label) override;
-    desktop::Status destroy_window(std::string_view label) override;
+    Result<> destroy_window(std::string_view label) override;
     std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
-    desktop::Status set_inner_size_logical(std::string_view label, desktop::Size size) override;
-    desktop::Status move_physical(std::string_view label, Point top_left) override;
-    desktop::Status show_without_focus(std::string_view label) override;
-    desktop::Status hide(std::string_view label) override;
-    desktop::Status set_always_on_top(std::string_view label, bool on) override;
-    desktop::Status set_click_through(std::string_view label, bool on) override;
+    Result<> set_inner_size_logical(std::string_view label, desktop::Size size) override;
+    Result<> move_physical(std::string_view label, Point top_left) override;
+    Result<> show_without_focus(std::string_view label) override;
+    Result<> hide(std::string_view label) override;
+    Result<> set_always_on_top(std::string_view label, bool on) override;
+    Result<> set_click_through(std::string_view label, bool on) override;
     std::optional<Rect> monitor_containing(Point physical) override;
     std::optional<Rect> primary_monitor() override;
-    desktop::Status evaluate_script(std::string_view label, std::string_view script) override;
+    Result<> evaluate_script(std::string_view label, std::string_view script) override;
 
-    desktop::Status emit_all(std::string_view event, const std::string& payload_json) override;
-    desktop::Status emit_to(std::string_view label, std::string_view event,
-                            const std::string& payload_json) override;
+    Result<> emit_all(std::string_view event, const std::string& payload_json) override;
+    Result<> emit_to(std::string_view label, std::string_view event,
+                     const std::string& payload_json) override;
     void run_on_loop(std::function<void()> task) override;
     bool on_loop_thread() const override;
     void exit() override;
 
   private:
     WebviewWindow* find(std::string_view label);
-    desktop::Status emit(std::optional<std::string> label, std::string_view event,
-                         const std::string& payload_json);
+    Result<> emit(std::optional<std::string> label, std::string_view event,
+                  const std::string& payload_json);
     void deliver(const std::optional<std::string>& label, const std::string& event,
                  const std::string& script);
     std::string on_invoke(const std::string& label, std::string_view posted);

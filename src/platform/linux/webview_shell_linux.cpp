@@ -8,13 +8,12 @@
 
 namespace pellora::platform {
 
-std::optional<std::string> run_webview_shell(const ShellConfig& config,
-                                             const desktop::ShellHooks& hooks) {
+Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks& hooks) {
     // The overlay's click-through and stacking are X11 features.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* name = std::getenv("DISPLAY");
-        return std::string("cannot open display: ") + (name ? name : "");
+        return fail(std::string("cannot open display: ") + (name ? name : ""));
     }
     // Workers on threads of their own (helper output, language data, the update
     // check) may still reach the shell while the process ends. Once run() is

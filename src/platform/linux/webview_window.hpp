@@ -44,12 +44,12 @@ class WebviewWindow {
     WebKitWebView* view() const { return view_.get(); }
 
     desktop::Size inner_size_physical() const;
-    desktop::Status set_inner_size_logical(desktop::Size size);
-    desktop::Status move_physical(Point top_left);
-    desktop::Status show_without_focus();
+    Result<> set_inner_size_logical(desktop::Size size);
+    Result<> move_physical(Point top_left);
+    Result<> show_without_focus();
     void hide();
     void set_keep_above(bool on);
-    desktop::Status set_click_through(bool on);
+    Result<> set_click_through(bool on);
     // In the page's world, or in the shell's own script world.
     void evaluate(std::string_view script, bool in_shell_world);
 

@@ -38,27 +38,27 @@ void WebviewWindow::hold_fixed_size(desktop::Size size) {
         static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
-desktop::Status WebviewWindow::set_inner_size_logical(desktop::Size size) {
-    if (size.width <= 0 || size.height <= 0) return "window size must be positive";
+Result<> WebviewWindow::set_inner_size_logical(desktop::Size size) {
+    if (size.width <= 0 || size.height <= 0) return fail("window size must be positive");
     if (!options_.resizable) hold_fixed_size(size);
     // The default size counts for a window shown again after hiding.
     gtk_window_set_default_size(window(), size.width, size.height);
     gtk_window_resize(window(), size.width, size.height);
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status WebviewWindow::move_physical(Point top_left) {
+Result<> WebviewWindow::move_physical(Point top_left) {
     const int scale = gtk_widget_get_scale_factor(window_.get());
     gtk_window_move(window(), floor_div(top_left.x, scale), floor_div(top_left.y, scale));
-    return std::nullopt;
+    return {};
 }
 
-desktop::Status WebviewWindow::show_without_focus() {
+Result<> WebviewWindow::show_without_focus() {
     // Read when the window is mapped, which gtk_widget_show does at once.
     gtk_window_set_focus_on_map(window(), FALSE);
     gtk_widget_show(window_.get());
     apply_input_shape();
-    return std::nullopt;
+    return {};
 }
 
 void WebviewWindow::hide() {
@@ -71,14 +71,14 @@ void WebviewWindow::set_keep_above(bool on) {
     if (on && gdk && gtk_widget_get_visible(window_.get())) gdk_window_raise(gdk);
 }
 
-desktop::Status WebviewWindow::set_click_through(bool on) {
+Result<> WebviewWindow::set_click_through(bool on) {
     click_through_ = on;
     gtk_widget_realize(window_.get());
-    if (!gtk_widget_get_window(window_.get())) return "the window has no native window";
+    if (!gtk_widget_get_window(window_.get())) return fail("the window has no native window");
     if (!gdk_display_supports_input_shapes(gtk_widget_get_display(window_.get())))
-        return "the display does not support input shapes";
+        return fail("the display does not support input shapes");
     apply_input_shape();
-    return std::nullopt;
+    return {};
 }
 
 void WebviewWindow::apply_input_shape() {

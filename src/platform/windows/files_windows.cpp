@@ -31,10 +31,10 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return DurableWriteFailure{Stage::create, temp, windows::error_text(GetLastError())};
-        if (auto failed = windows::write_and_flush(file.get(), bytes)) {
+        if (auto written = windows::write_and_flush(file.get(), bytes); !written) {
             file.reset();
             DeleteFileW(temp_name.c_str());
-            return DurableWriteFailure{Stage::write, temp, *failed};
+            return DurableWriteFailure{Stage::write, temp, std::move(written).error()};
         }
     }
     // Write-through: the call returns only once the rename is on the disk.
@@ -47,11 +47,10 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
     return std::nullopt;
 }
 
-std::optional<std::string> replace_file_durably(const std::filesystem::path& path,
-                                                std::string_view bytes) {
+Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes) {
     const auto failed = write_file_durably(path, bytes, {path.filename().string() + ".tmp", false});
-    if (failed) return failed->error;
-    return std::nullopt;
+    if (failed) return fail(failed->error);
+    return {};
 }
 
 }  // namespace pellora::platform

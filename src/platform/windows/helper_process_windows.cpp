@@ -15,7 +15,7 @@ using windows::Handle;
 class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         return windows::write_all(pipe_.get(), bytes);
     }
 
@@ -26,18 +26,17 @@ class PipeSink final : public flea::ByteSink {
 class PipeSource final : public flea::ByteSource {
   public:
     explicit PipeSource(Handle pipe) : pipe_(std::move(pipe)) {}
-    std::optional<std::size_t> read(std::span<char> buffer, std::string& error) override {
+    Result<std::size_t> read(std::span<char> buffer) override {
         const auto wanted = static_cast<DWORD>(
             std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
         DWORD got = 0;
         if (!ReadFile(pipe_.get(), buffer.data(), wanted, &got, nullptr)) {
             const DWORD code = GetLastError();
             // An anonymous pipe whose writer has closed ends this way.
-            if (code == ERROR_BROKEN_PIPE) return 0;
-            error = error_text(code);
-            return std::nullopt;
+            if (code == ERROR_BROKEN_PIPE) return std::size_t{0};
+            return fail(error_text(code));
         }
-        return got;
+        return std::size_t{got};
     }
 
   private:
@@ -58,51 +57,41 @@ struct Pipe {
 enum class ParentEnd { read, write };
 
 // Both ends inheritable at first; the parent's end is then kept out of the child.
-std::optional<Pipe> make_pipe(ParentEnd keep, std::string& error) {
+Result<Pipe> make_pipe(ParentEnd keep) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof(inheritable);
     inheritable.bInheritHandle = 1;
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-        error = error_text(GetLastError());
-        return std::nullopt;
+        return fail(error_text(GetLastError()));
     }
     Pipe pipe{Handle(read_end), Handle(write_end)};
     const HANDLE parent_end = keep == ParentEnd::read ? read_end : write_end;
     if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) {
-        error = error_text(GetLastError());
-        return std::nullopt;
+        return fail(error_text(GetLastError()));
     }
     return pipe;
 }
 
 }  // namespace
 
-std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                                const std::vector<std::string>& args,
-                                                std::string& error) {
+Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                         const std::vector<std::string>& args) {
     const std::wstring& program = exe.native();
     const auto program_utf8 = windows::to_utf8(program, windows::InvalidUtf16::reject);
-    if (!program_utf8) {
-        error = "the executable's path is not valid UTF-16";
-        return std::nullopt;
-    }
+    if (!program_utf8) return fail("the executable's path is not valid UTF-16");
     const auto line_utf8 = windows::make_command_line(*program_utf8, args);
     if (!line_utf8) {
-        error = "an argument cannot be passed on a command line (quote or NUL character)";
-        return std::nullopt;
+        return fail("an argument cannot be passed on a command line (quote or NUL character)");
     }
     auto line = windows::to_wide(*line_utf8);
-    if (!line) {
-        error = "an argument is not valid UTF-8";
-        return std::nullopt;
-    }
+    if (!line) return fail("an argument is not valid UTF-8");
 
-    auto input = make_pipe(ParentEnd::write, error);
-    if (!input) return std::nullopt;
-    auto output = make_pipe(ParentEnd::read, error);
-    if (!output) return std::nullopt;
+    auto input = make_pipe(ParentEnd::write);
+    if (!input) return fail(input.error());
+    auto output = make_pipe(ParentEnd::read);
+    if (!output) return fail(output.error());
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -116,8 +105,7 @@ std::optional<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, 1, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &info)) {
-        error = error_text(GetLastError());
-        return std::nullopt;
+        return fail(error_text(GetLastError()));
     }
     auto handles =
         std::make_shared<ChildHandles>(ChildHandles{Handle(info.hProcess), Handle(info.hThread)});

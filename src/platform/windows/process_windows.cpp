@@ -50,24 +50,18 @@ void prepare_helper_process() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-std::optional<std::filesystem::path> current_executable(std::string& error) {
+Result<std::filesystem::path> current_executable() {
     std::wstring buffer(260, L'\0');
     for (;;) {
         const auto size = static_cast<DWORD>(buffer.size());
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (length == 0) {
-            error = windows::error_text(GetLastError());
-            return std::nullopt;
-        }
+        if (length == 0) return fail(windows::error_text(GetLastError()));
         if (length < size) {
             buffer.resize(length);
             return std::filesystem::path(buffer);
         }
         // Truncated: the full path did not fit.
-        if (buffer.size() >= 32768 * 2) {
-            error = "the executable's path is too long";
-            return std::nullopt;
-        }
+        if (buffer.size() >= 32768 * 2) return fail("the executable's path is too long");
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -22,13 +22,10 @@ std::optional<std::wstring> folder_from(Fill fill) {
 }
 
 // A file of our own making: created new, so nothing already there is reused.
-std::optional<std::wstring> write_package(const std::string& package, std::string& error) {
+Result<std::wstring> write_package(const std::string& package) {
     const auto temp =
         folder_from([](WCHAR* buffer, DWORD size) { return GetTempPathW(size, buffer); });
-    if (!temp) {
-        error = "no temporary folder: " + error_text(GetLastError());
-        return std::nullopt;
-    }
+    if (!temp) return fail("no temporary folder: " + error_text(GetLastError()));
     const std::wstring stem = *temp + L"pellora-update-" + std::to_wstring(GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = stem + L"-" + std::to_wstring(attempt) + L".msi";
@@ -37,47 +34,43 @@ std::optional<std::wstring> write_package(const std::string& package, std::strin
         if (!file) {
             const auto code = GetLastError();
             if (code == ERROR_FILE_EXISTS) continue;
-            error = "creating the installer file: " + error_text(code);
-            return std::nullopt;
+            return fail("creating the installer file: " + error_text(code));
         }
-        if (auto failed = windows::write_and_flush(file.get(), package)) {
+        if (const auto written = windows::write_and_flush(file.get(), package); !written) {
             file.reset();
             DeleteFileW(path.c_str());
-            error = "writing the installer file: " + *failed;
-            return std::nullopt;
+            return fail("writing the installer file: " + written.error());
         }
         return path;
     }
-    error = "creating the installer file: every name is taken";
-    return std::nullopt;
+    return fail("creating the installer file: every name is taken");
 }
 
 }  // namespace
 
-std::optional<std::string> start_passive_installer(const std::string& verified_package) {
+Result<> start_passive_installer(const std::string& verified_package) {
     // The system's own msiexec by full path, never one found on a search path.
     const auto system =
         folder_from([](WCHAR* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
-    if (!system) return "no system folder: " + error_text(GetLastError());
+    if (!system) return fail("no system folder: " + error_text(GetLastError()));
     const std::wstring msiexec = *system + L"msiexec.exe";
 
-    std::string error;
-    const auto package = write_package(verified_package, error);
-    if (!package) return error;
+    const auto package = write_package(verified_package);
+    if (!package) return fail(package.error());
     const auto remove_package = [&] { DeleteFileW(package->c_str()); };
 
     const auto msiexec_utf8 = windows::to_utf8(msiexec, windows::InvalidUtf16::reject);
     const auto package_utf8 = windows::to_utf8(*package, windows::InvalidUtf16::reject);
     if (!msiexec_utf8 || !package_utf8) {
         remove_package();
-        return std::string("the installer's path cannot be passed on a command line");
+        return fail("the installer's path cannot be passed on a command line");
     }
     const auto line_utf8 = windows::make_command_line(
         *msiexec_utf8, windows::passive_install_arguments(*package_utf8));
     auto line = line_utf8 ? windows::to_wide(*line_utf8) : std::nullopt;
     if (!line) {
         remove_package();
-        return std::string("the installer's path cannot be passed on a command line");
+        return fail("the installer's path cannot be passed on a command line");
     }
 
     STARTUPINFOW startup{};
@@ -87,15 +80,15 @@ std::optional<std::string> start_passive_installer(const std::string& verified_p
                         &startup, &info)) {
         const auto code = GetLastError();
         remove_package();
-        return "starting msiexec: " + error_text(code);
+        return fail("starting msiexec: " + error_text(code));
     }
     // The installer runs on by itself; its handles are not needed here.
     Handle process(info.hProcess);
     Handle thread(info.hThread);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> install_update(const std::string& verified_package) {
+Result<> install_update(const std::string& verified_package) {
     return start_passive_installer(verified_package);
 }
 
@@ -106,9 +99,11 @@ void hand_over_to_update(const std::function<void()>& exit_shell) {
 }
 
 std::optional<std::filesystem::path> running_executable() {
-    static const std::optional<std::filesystem::path> path = [] {
-        std::string error;
-        return current_executable(error);
+    static const std::optional<std::filesystem::path> path =
+        []() -> std::optional<std::filesystem::path> {
+        auto found = current_executable();
+        if (!found) return std::nullopt;
+        return std::move(*found);
     }();
     return path;
 }

@@ -3,8 +3,8 @@
 namespace pellora::platform {
 
 // The WebView2 shell is still to come; until then the shell role says so and ends.
-std::optional<std::string> run_webview_shell(const ShellConfig&, const desktop::ShellHooks&) {
-    return std::string("the WebView2 shell is not part of this build");
+Result<> run_webview_shell(const ShellConfig&, const desktop::ShellHooks&) {
+    return fail("the WebView2 shell is not part of this build");
 }
 
 }  // namespace pellora::platform

@@ -60,23 +60,23 @@ std::string error_text(DWORD code, HMODULE messages) {
     return text.empty() ? number : text + " (" + number + ")";
 }
 
-std::optional<std::string> write_all(HANDLE handle, std::string_view bytes) {
+Result<> write_all(HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<DWORD>(
             std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
-            return error_text(GetLastError());
+            return fail(error_text(GetLastError()));
         }
         bytes.remove_prefix(written);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> write_and_flush(HANDLE file, std::string_view bytes) {
-    if (auto failed = write_all(file, bytes)) return failed;
-    if (!FlushFileBuffers(file)) return error_text(GetLastError());
-    return std::nullopt;
+Result<> write_and_flush(HANDLE file, std::string_view bytes) {
+    if (auto written = write_all(file, bytes); !written) return written;
+    if (!FlushFileBuffers(file)) return fail(error_text(GetLastError()));
+    return {};
 }
 
 }  // namespace pellora::platform::windows

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.hpp"
+
 namespace pellora::platform::windows {
 
 // Owns one kernel object handle; null and INVALID_HANDLE_VALUE both mean none.
@@ -51,9 +53,9 @@ std::optional<std::wstring> to_wide(std::string_view text);
 std::string error_text(DWORD code, HMODULE messages = nullptr);
 
 // Writes all of `bytes` to a file or pipe; the system's error text on failure.
-std::optional<std::string> write_all(HANDLE handle, std::string_view bytes);
+Result<> write_all(HANDLE handle, std::string_view bytes);
 
 // Writes all of `bytes` to a file and flushes them to the disk.
-std::optional<std::string> write_and_flush(HANDLE file, std::string_view bytes);
+Result<> write_and_flush(HANDLE file, std::string_view bytes);
 
 }  // namespace pellora::platform::windows

@@ -39,10 +39,10 @@ class HelperInput : public flea::ByteSink {
         std::string bytes;
     };
     explicit HelperInput(std::shared_ptr<Written> written) : written_(std::move(written)) {}
-    std::optional<std::string> write_all(std::string_view bytes) override {
+    Result<> write_all(std::string_view bytes) override {
         std::lock_guard lock(written_->mutex);
         written_->bytes.append(bytes);
-        return std::nullopt;
+        return {};
     }
 
   private:
