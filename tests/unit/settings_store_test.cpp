@@ -62,6 +62,8 @@ TEST_F(SettingsStoreTest, LoadTable) {
         {"missing file", std::nullopt, {}},
         {"only enabled", R"({"enabled": true})", enabled},
         {"unknown key skipped", R"({"enabled": true, "theme": "dark"})", enabled},
+        {"keys are case-sensitive", R"({"Enabled": true, "enabled": true, "AUTOHOVER": true})",
+         enabled},
         {"whitespace around", " \r\n\t{\"enabled\":true}\n ", enabled},
         {"every key",
          R"({"offsetX":-40,"anchor":"topRight","scanVk":4294967295,"hoverDelayMs":0,"autoHover":true,"enabled":true})",
