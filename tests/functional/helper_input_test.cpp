@@ -203,7 +203,13 @@ TEST_F(HelperInputTest, HoverOffRecordsNothing) {
     TestWindow game(dir_, "EscapeFromTarkov.exe", {"0", "0", "1280", "1024"});
     wait_for_hooks();
     drive({"move", "500", "500", "sleep", "500", "move", "600", "600", "sleep", "500"});
-    EXPECT_EQ(helper_->drain_lines(1500ms), std::vector<std::string>{});
+    EXPECT_EQ(helper_->drain_lines(3s), std::vector<std::string>{});
+
+    // The same rests with hover on do scan: the quiet above was hover being off.
+    helper_->write(R"({"t":"config","enabled":true,"autoHover":true,"hoverDelayMs":50})"
+                   "\n");
+    drive({"move", "500", "500", "sleep", "500", "move", "600", "600", "sleep", "500"});
+    EXPECT_EQ(helper_->read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
 }
 
 TEST(HelperInputFailure, WithoutADisplayTheHelperSaysWhyAndEnds) {
