@@ -80,6 +80,28 @@ TEST_F(SettingsCommandsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     EXPECT_FALSE(shell_.window("flea-overlay"));
     EXPECT_EQ(language_runs_, 1);
     EXPECT_EQ(host->state().settings(), off);
+
+    // On again: a fresh overlay, hidden and click-through, and language data again.
+    ASSERT_TRUE(flea_set_settings(*host, on));
+    const auto fresh = shell_.window("flea-overlay");
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->visible);
+    EXPECT_TRUE(fresh->click_through);
+    EXPECT_EQ(language_runs_, 2);
+}
+
+TEST_F(SettingsCommandsTest, AnOverlayThatCannotBeMadeIsReportedAndTheSaveStands) {
+    shell_.set_failure("create_window", "no compositor");
+    FleaSettings on;
+    on.enabled = true;
+    testing::internal::CaptureStderr();
+    const auto out = flea_set_settings(*host, on);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "flea: cannot create overlay: no compositor\n");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(host->state().settings(), on);
+    EXPECT_FALSE(files_.empty()) << "the settings were saved";
+    EXPECT_EQ(language_runs_, 1) << "language data starts all the same";
 }
 
 TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
