@@ -105,25 +105,30 @@ TEST_F(SettingsCommandsTest, AnOverlayThatCannotBeMadeIsReportedAndTheSaveStands
 }
 
 TEST_F(SettingsCommandsTest, AFailedSaveChangesNothing) {
-    save_result_ = fail("Permission denied");
-    FleaSettings on;
-    on.enabled = true;
-    const auto out = flea_set_settings(*host, on);
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error(), "Permission denied");
-    EXPECT_EQ(host->state().settings(), FleaSettings{});
-    EXPECT_TRUE(lines_.empty());
-    EXPECT_TRUE(shell_.events().empty());
-    EXPECT_FALSE(shell_.window("flea-overlay"));
-    EXPECT_EQ(language_runs_, 0);
-}
-
-TEST_F(SettingsCommandsTest, NoConfigDirectory) {
-    config_dir_.reset();
-    const auto out = flea_set_settings(*host, FleaSettings{});
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error(), "no config directory");
-    EXPECT_TRUE(lines_.empty());
+    const struct {
+        const char* name;
+        bool config_dir;
+        const char* write_error;  // null: the write would succeed
+        const char* error;
+    } cases[] = {
+        {"the write fails", true, "Permission denied", "Permission denied"},
+        {"no config directory", false, nullptr, "no config directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_dir_ = c.config_dir ? std::optional<std::filesystem::path>("/cfg") : std::nullopt;
+        save_result_ = c.write_error ? Result<>(fail(c.write_error)) : Result<>();
+        FleaSettings on;
+        on.enabled = true;
+        const auto out = flea_set_settings(*host, on);
+        ASSERT_FALSE(out);
+        EXPECT_EQ(out.error(), c.error);
+        EXPECT_EQ(host->state().settings(), FleaSettings{});
+        EXPECT_TRUE(lines_.empty());
+        EXPECT_TRUE(shell_.events().empty());
+        EXPECT_FALSE(shell_.window("flea-overlay"));
+        EXPECT_EQ(language_runs_, 0);
+    }
 }
 
 }  // namespace
