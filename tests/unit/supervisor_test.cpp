@@ -203,58 +203,65 @@ TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) 
     EXPECT_EQ(shell.events().size(), 1u);
 }
 
-TEST_F(SupervisorTest, SpawnFailureLeavesAWorkingShellWithoutHelper) {
-    deps.spawn = [](const std::filesystem::path&,
-                    const std::vector<std::string>&) -> Result<flea::HelperProcess> {
-        return fail("Permission denied");
-    };
+// Each way the helper can fail to start leaves a working shell without one: the
+// settings apply, the overlay and the language data come, scan-now answers, and
+// the pages hear nothing.
+struct StartFailure {
+    const char* name;
+    std::function<void(SupervisorDeps&)> break_start;
+    const char* stderr_text;
+    bool spawned;  // the helper was started before the failure
+};
+
+class SupervisorStartFailure : public SupervisorTest,
+                               public testing::WithParamInterface<StartFailure> {};
+
+TEST_P(SupervisorStartFailure, LeavesAWorkingShellWithoutHelper) {
+    GetParam().break_start(deps);
     FleaSettings s;
     s.enabled = true;
     testing::internal::CaptureStderr();
     start(s);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "hotkey: failed to spawn helper: Permission denied\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().stderr_text);
+    EXPECT_EQ(spawned_exe.has_value(), GetParam().spawned);
+    // A helper that was started has its input closed, so it ends by itself.
+    if (GetParam().spawned) {
+        EXPECT_TRUE(received->closed);
+    }
     EXPECT_FALSE(host->state().has_helper());
     EXPECT_EQ(host->state().settings(), s);
     EXPECT_TRUE(flea_scan_now(*host).value().is_null());
     EXPECT_TRUE(shell.window(desktop::overlay_window_label));
     EXPECT_EQ(language_runs, 1);
     EXPECT_TRUE(shell.events().empty());
-}
-
-TEST_F(SupervisorTest, ExecutableLookupFailureStartsNothing) {
-    bool spawn_called = false;
-    deps.current_executable = []() -> Result<std::filesystem::path> {
-        return fail("No such file or directory");
-    };
-    deps.spawn = [&](const std::filesystem::path&,
-                     const std::vector<std::string>&) -> Result<flea::HelperProcess> {
-        spawn_called = true;
-        return fail("not expected");
-    };
-    testing::internal::CaptureStderr();
-    start(FleaSettings{});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "hotkey: cannot find current exe: No such file or directory\n");
-    EXPECT_FALSE(spawn_called);
-    EXPECT_FALSE(host->state().has_helper());
-    EXPECT_TRUE(shell.events().empty());
-}
-
-TEST_F(SupervisorTest, NoReaderThreadMeansNoHelper) {
-    deps.start_thread = [](std::function<void()>) -> Result<> {
-        return fail("Resource temporarily unavailable");
-    };
-    testing::internal::CaptureStderr();
-    start(FleaSettings{});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "hotkey: cannot start the helper reader: Resource temporarily unavailable\n");
-    EXPECT_FALSE(host->state().has_helper());
-    // Its input is closed, so a real helper ends by itself.
-    EXPECT_TRUE(received->closed);
-    EXPECT_TRUE(shell.events().empty());
     spawned_exe.reset();  // no reader to wait for
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Supervisor, SupervisorStartFailure,
+    testing::Values(
+        StartFailure{"executable",
+                     [](SupervisorDeps& d) {
+                         d.current_executable = []() -> Result<std::filesystem::path> {
+                             return fail("No such file or directory");
+                         };
+                     },
+                     "hotkey: cannot find current exe: No such file or directory\n", false},
+        StartFailure{"spawn",
+                     [](SupervisorDeps& d) {
+                         d.spawn = [](const std::filesystem::path&, const std::vector<std::string>&)
+                             -> Result<flea::HelperProcess> { return fail("Permission denied"); };
+                     },
+                     "hotkey: failed to spawn helper: Permission denied\n", false},
+        StartFailure{"reader",
+                     [](SupervisorDeps& d) {
+                         d.start_thread = [](std::function<void()>) -> Result<> {
+                             return fail("Resource temporarily unavailable");
+                         };
+                     },
+                     "hotkey: cannot start the helper reader: Resource temporarily unavailable\n",
+                     true}),
+    [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SupervisorTest, OverlayFailureIsReportedAndLanguageDataStillStarts) {
     shell.set_failure("create_window", "no display");
