@@ -72,7 +72,11 @@ s.serve_forever()
 std::string page(const std::string& tag) {
     return "<!doctype html><body style='background:transparent'><script>const T='" + tag +
            R"(';
-function report(t) { fetch('/report/' + encodeURIComponent(t)); }
+// One report after another: the test reasons about their order.
+let reported = Promise.resolve();
+function report(t) {
+  reported = reported.then(() => fetch('/report/' + encodeURIComponent(t))).catch(() => {});
+}
 const P = window.__PELLORA__;
 Promise.all(['flea:scan', 'flea:hide', 'flea:error', 'hotkey:chord'].map(name =>
     P.event.listen(name, e => report(T + ' ' + name + ' ' + JSON.stringify(e.payload)))))

@@ -42,7 +42,11 @@ class PageServer {
 };
 
 // The page prelude: `report(text)` sends one line back to the page's own server.
+// Reports go one after another, so the server sees them in the order the page made
+// them (parallel fetches may arrive in any order, and tests reason about the order).
 inline constexpr const char* report_script =
-    "<script>function report(t){fetch('/report/'+encodeURIComponent(t));}</script>";
+    "<script>var reported=Promise.resolve();function report(t){"
+    "reported=reported.then(()=>fetch('/report/'+encodeURIComponent(t))).catch(()=>{});}"
+    "</script>";
 
 }  // namespace pellora::test
