@@ -6,6 +6,7 @@
 // A failure is made only by fail(): a Result never comes from a bare string or an
 // empty optional, so code written for "an optional error text" (truthy on failure)
 // does not compile against it.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,8 +74,8 @@ class Result {
     T& operator*() & { return std::get<0>(state_); }
     const T& operator*() const& { return std::get<0>(state_); }
     T&& operator*() && { return std::get<0>(std::move(state_)); }
-    T* operator->() { return &std::get<0>(state_); }
-    const T* operator->() const { return &std::get<0>(state_); }
+    T* operator->() { return std::addressof(std::get<0>(state_)); }
+    const T* operator->() const { return std::addressof(std::get<0>(state_)); }
     const std::string& error() const& { return std::get<1>(state_); }
     std::string&& error() && { return std::get<1>(std::move(state_)); }
 

@@ -103,6 +103,23 @@ std::optional<desktop::CommandOutcome> run_platform_command(const desktop::Comma
     return fail(call.name + " not allowed");
 }
 
+desktop::CommandOutcome answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
+                                    EventListeners& listeners, const AppInfo& info,
+                                    const std::string& window, PostedCall call) {
+    // Checked before anything runs, shell commands included.
+    if (auto allowed = may_call(grants, window, call.origin); !allowed)
+        return fail(std::move(allowed).error());
+    const desktop::CommandCall command{std::move(call.command), std::move(call.args), window,
+                                       std::move(call.origin)};
+    if (auto outcome = run_platform_command(command, listeners, info)) return std::move(*outcome);
+    if (!hooks.dispatch) return fail("command " + command.name + " not found");
+    try {
+        return hooks.dispatch(shell, command);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json) {
     using ordered = nlohmann::ordered_json;
     ordered payload = ordered::parse(payload_json, nullptr, false);

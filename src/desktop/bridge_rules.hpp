@@ -58,6 +58,13 @@ std::optional<desktop::CommandOutcome> run_platform_command(const desktop::Comma
                                                             EventListeners& listeners,
                                                             const AppInfo& info);
 
+// One call from a page of `window`, checked and run: refused unless the window
+// and origin may call, then the shell's own commands, then the application's
+// dispatcher. The same path for every engine.
+desktop::CommandOutcome answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
+                                    EventListeners& listeners, const AppInfo& info,
+                                    const std::string& window, PostedCall call);
+
 // Script, for the shell's script world, that hands one event to the page.
 // Empty when the payload is not JSON.
 std::optional<std::string> delivery_script(std::string_view event, std::string_view payload_json);

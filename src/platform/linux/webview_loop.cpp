@@ -2,8 +2,6 @@
 
 #include <glib.h>
 
-#include "platform/linux/gtk_object.hpp"
-
 namespace pellora::platform::gtk {
 
 namespace {
@@ -13,15 +11,8 @@ using Owner = std::weak_ptr<LoopQueue>;
 }  // namespace
 
 bool LoopQueue::post(std::function<void()> task) {
-    bool schedule = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return false;
-        tasks_.push_back(std::move(task));
-        schedule = !scheduled_;
-        scheduled_ = true;
-    }
-    if (schedule) {
+    const auto posted = tasks_.post(std::move(task));
+    if (posted == desktop::TaskQueue::Posted::needs_wake) {
         // An idle source of the default context: always deferred, never run
         // inside this call even on the loop thread.
         auto owner = std::make_unique<Owner>(weak_from_this());
@@ -30,32 +21,14 @@ bool LoopQueue::post(std::function<void()> task) {
         g_source_set_callback(
             source,
             [](gpointer data) -> gboolean {
-                if (auto queue = static_cast<Owner*>(data)->lock()) queue->run_pending();
+                if (auto queue = static_cast<Owner*>(data)->lock()) queue->tasks_.run_pending();
                 return G_SOURCE_REMOVE;
             },
             owner.release(), [](gpointer data) { delete static_cast<Owner*>(data); });
         g_source_attach(source, nullptr);
         g_source_unref(source);
     }
-    return true;
-}
-
-void LoopQueue::run_pending() {
-    std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard lock(mutex_);
-        scheduled_ = false;
-        if (closed_) return;
-        batch.swap(tasks_);
-    }
-    for (auto& task : batch) task();
-}
-
-void LoopQueue::close() {
-    std::deque<std::function<void()>> dropped;
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    dropped.swap(tasks_);
+    return posted != desktop::TaskQueue::Posted::dropped;
 }
 
 }  // namespace pellora::platform::gtk

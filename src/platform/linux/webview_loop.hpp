@@ -1,11 +1,9 @@
 #pragma once
-// Tasks handed to the event-loop thread from any thread. Once closed, tasks are
-// dropped unrun, so a caller waiting for an answer sees a broken promise
-// instead of waiting forever.
-#include <deque>
+// The shell's task queue woken through the GLib main loop.
 #include <functional>
 #include <memory>
-#include <mutex>
+
+#include "desktop/task_queue.hpp"
 
 namespace pellora::platform::gtk {
 
@@ -14,15 +12,10 @@ class LoopQueue : public std::enable_shared_from_this<LoopQueue> {
     // False when the queue is closed and the task was dropped.
     bool post(std::function<void()> task);
     // Loop thread only: runs nothing from now on.
-    void close();
+    void close() { tasks_.close(); }
 
   private:
-    void run_pending();
-
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-    bool scheduled_ = false;
-    bool closed_ = false;
+    desktop::TaskQueue tasks_;
 };
 
 }  // namespace pellora::platform::gtk

@@ -6,14 +6,6 @@
 
 namespace pellora::platform::gtk {
 
-namespace {
-
-Failure no_window(std::string_view label) {
-    return fail("no window labelled \"" + std::string(label) + "\"");
-}
-
-}  // namespace
-
 GtkShell::GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks)
     : config_(config), hooks_(hooks), grants_(config.grants) {
     window_events_.on_page_committed = [this](const std::string& label) {
@@ -38,13 +30,10 @@ Result<> GtkShell::run() {
     for (const auto& options : config_.windows) {
         if (const auto created = create_window(options); !created)
             return fail("cannot create window \"" + options.label + "\": " + created.error());
-        configured_.insert(options.label);
+        windows_.configure(options.label);
     }
     if (hooks_.on_startup) hooks_.on_startup(*this);
-    const bool ended_early =
-        !configured_.empty() &&
-        std::ranges::none_of(configured_, [&](auto& l) { return windows_.contains(l); });
-    if (!exit_requested_ && !ended_early) g_main_loop_run(loop_.get());
+    if (!exit_requested_ && !windows_.none_configured_left()) g_main_loop_run(loop_.get());
     queue_->close();
     windows_.clear();
     // Let the toolkit take the windows off the screen before returning.
@@ -53,72 +42,57 @@ Result<> GtkShell::run() {
     return {};
 }
 
-WebviewWindow* GtkShell::find(std::string_view label) {
-    const auto it = windows_.find(label);
-    return it == windows_.end() ? nullptr : it->second.get();
-}
-
 Result<> GtkShell::create_window(const desktop::WindowOptions& options) {
-    if (options.label.empty()) return fail("a window needs a label");
-    if (options.url.empty()) return fail("a window needs a page address");
-    if (windows_.contains(options.label))
-        return fail("a window labelled \"" + options.label + "\" exists already");
-    windows_.emplace(options.label,
-                     std::make_unique<WebviewWindow>(options, config_.grants.origins,
-                                                     config_.icon_rgba_32x32, window_events_));
+    if (auto admitted = windows_.admits(options); !admitted) return admitted;
+    windows_.add(options.label,
+                 std::make_unique<WebviewWindow>(options, config_.grants.origins,
+                                                 config_.icon_rgba_32x32, window_events_));
     return {};
 }
 
 bool GtkShell::has_window(std::string_view label) {
-    return find(label) != nullptr;
+    return windows_.find(label) != nullptr;
 }
 
 Result<> GtkShell::destroy_window(std::string_view label) {
-    const auto it = windows_.find(label);
-    if (it == windows_.end()) return no_window(label);
-    const std::string name = it->first;
-    windows_.erase(it);  // destroys it without a close request
-    on_destroyed(name);
+    if (!windows_.find(label)) return no_window(label);
+    on_destroyed(std::string(label));  // destroys it without a close request
     return {};
 }
 
 std::optional<desktop::Size> GtkShell::inner_size_physical(std::string_view label) {
-    if (auto* w = find(label)) return w->inner_size_physical();
+    if (auto* w = windows_.find(label)) return w->inner_size_physical();
     return std::nullopt;
 }
 
 Result<> GtkShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
-    if (auto* w = find(label)) return w->set_inner_size_logical(size);
-    return no_window(label);
+    return windows_.with(label, [&](WebviewWindow& w) { return w.set_inner_size_logical(size); });
 }
 
 Result<> GtkShell::move_physical(std::string_view label, Point top_left) {
-    if (auto* w = find(label)) return w->move_physical(top_left);
-    return no_window(label);
+    return windows_.with(label, [&](WebviewWindow& w) { return w.move_physical(top_left); });
 }
 
 Result<> GtkShell::show_without_focus(std::string_view label) {
-    if (auto* w = find(label)) return w->show_without_focus();
-    return no_window(label);
+    return windows_.with(label, [](WebviewWindow& w) { return w.show_without_focus(); });
 }
 
 Result<> GtkShell::hide(std::string_view label) {
-    auto* w = find(label);
-    if (!w) return no_window(label);
-    w->hide();
-    return {};
+    return windows_.with(label, [](WebviewWindow& w) -> Result<> {
+        w.hide();
+        return {};
+    });
 }
 
 Result<> GtkShell::set_always_on_top(std::string_view label, bool on) {
-    auto* w = find(label);
-    if (!w) return no_window(label);
-    w->set_keep_above(on);
-    return {};
+    return windows_.with(label, [&](WebviewWindow& w) -> Result<> {
+        w.set_keep_above(on);
+        return {};
+    });
 }
 
 Result<> GtkShell::set_click_through(std::string_view label, bool on) {
-    if (auto* w = find(label)) return w->set_click_through(on);
-    return no_window(label);
+    return windows_.with(label, [&](WebviewWindow& w) { return w.set_click_through(on); });
 }
 
 std::optional<Rect> GtkShell::monitor_containing(Point physical) {
@@ -130,10 +104,10 @@ std::optional<Rect> GtkShell::primary_monitor() {
 }
 
 Result<> GtkShell::evaluate_script(std::string_view label, std::string_view script) {
-    auto* w = find(label);
-    if (!w) return no_window(label);
-    w->evaluate(script, false);
-    return {};
+    return windows_.with(label, [&](WebviewWindow& w) -> Result<> {
+        w.evaluate(script, false);
+        return {};
+    });
 }
 
 Result<> GtkShell::emit_all(std::string_view event, const std::string& payload_json) {
@@ -163,41 +137,23 @@ Result<> GtkShell::emit(std::optional<std::string> label, std::string_view event
 
 void GtkShell::deliver(const std::optional<std::string>& label, const std::string& event,
                        const std::string& script) {
-    for (const auto& [name, window] : windows_) {
-        if (label && *label != name) continue;
-        if (listeners_.listens(name, event)) window->evaluate(script, true);
-    }
+    windows_.for_each([&](const std::string& name, WebviewWindow& window) {
+        if ((!label || *label == name) && listeners_.listens(name, event))
+            window.evaluate(script, true);
+    });
 }
 
 std::string GtkShell::on_invoke(const std::string& label, std::string_view posted) {
     auto decoded = desktop::bridge::decode_posted_call(posted);
     if (!decoded) return desktop::bridge::reply_text(fail(decoded.error()));
-    auto& posted_call = *decoded;
-    // Checked before anything runs, shell commands included.
-    if (const auto allowed = desktop::bridge::may_call(grants_, label, posted_call.origin);
-        !allowed)
-        return desktop::bridge::reply_text(fail(allowed.error()));
-    const desktop::CommandCall call{std::move(posted_call.command), std::move(posted_call.args),
-                                    label, std::move(posted_call.origin)};
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
-    if (auto outcome = desktop::bridge::run_platform_command(call, listeners_, info))
-        return desktop::bridge::reply_text(*outcome);
-    if (!hooks_.dispatch)
-        return desktop::bridge::reply_text(fail("command " + call.name + " not found"));
-    try {
-        return desktop::bridge::reply_text(hooks_.dispatch(*this, call));
-    } catch (const std::exception& e) {
-        return desktop::bridge::reply_text(fail(e.what()));
-    }
+    return desktop::bridge::reply_text(desktop::bridge::answer_call(
+        *this, hooks_, grants_, listeners_, info, label, std::move(*decoded)));
 }
 
 void GtkShell::on_destroyed(const std::string& label) {
-    windows_.erase(label);
     listeners_.clear(label);
-    if (!configured_.contains(label)) return;
-    const bool any_left = std::ranges::any_of(
-        configured_, [&](const std::string& l) { return windows_.contains(l); });
-    if (!any_left) quit();
+    if (windows_.remove(label)) quit();
 }
 
 void GtkShell::run_on_loop(std::function<void()> task) {

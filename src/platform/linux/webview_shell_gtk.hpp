@@ -2,9 +2,7 @@
 // desktop::Shell on GTK 3 + WebKitGTK: windows by label, the bridge's checks,
 // events to listening pages, and the hand-over to the event-loop thread.
 #include <atomic>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -15,6 +13,7 @@
 #include "platform/linux/webview_loop.hpp"
 #include "platform/linux/webview_window.hpp"
 #include "platform/webview_shell.hpp"
+#include "platform/window_registry.hpp"
 
 namespace pellora::platform::gtk {
 
@@ -57,7 +56,6 @@ class GtkShell final : public desktop::Shell {
     void exit() override;
 
   private:
-    WebviewWindow* find(std::string_view label);
     Result<> emit(std::optional<std::string> label, std::string_view event,
                   const std::string& payload_json);
     void deliver(const std::optional<std::string>& label, const std::string& event,
@@ -71,8 +69,7 @@ class GtkShell final : public desktop::Shell {
     desktop::Grants grants_;
     desktop::bridge::EventListeners listeners_;
     WindowEvents window_events_;
-    std::map<std::string, std::unique_ptr<WebviewWindow>, std::less<>> windows_;
-    std::set<std::string, std::less<>> configured_;
+    WindowRegistry<WebviewWindow> windows_;
     std::shared_ptr<LoopQueue> queue_ = std::make_shared<LoopQueue>();
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_{g_main_loop_new(nullptr, FALSE)};
     std::thread::id loop_thread_ = std::this_thread::get_id();
