@@ -29,4 +29,10 @@ target_compile_definitions(pellora_platform_windows_parts INTERFACE UNICODE _UNI
 target_link_libraries(pellora_platform_windows PUBLIC pellora_platform
                       PRIVATE pellora_platform_windows_parts)
 target_link_libraries(pellora_platform_windows PUBLIC psapi user32 gdi32 shell32 ole32 winhttp)
+# The webview shell's own page-bridge script.
+file(GLOB PELLORA_PLATFORM_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/windows/*.js")
+foreach(js ${PELLORA_PLATFORM_JS})
+    get_filename_component(name "${js}" NAME_WE)
+    pellora_embed(pellora_platform_windows ${name}_js "${js}")
+endforeach()
 add_library(pellora_platform_backend ALIAS pellora_platform_windows)

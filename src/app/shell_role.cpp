@@ -36,6 +36,7 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     shell.windows = {config.main_window};
     shell.grants = config.grants;
     shell.app_name = config.product_name;
+    shell.identifier = config.identifier;
     shell.app_version = config.version;
     shell.icon_rgba_32x32 = {reinterpret_cast<const std::uint8_t*>(embedded::icon_rgba.data()),
                              embedded::icon_rgba.size()};

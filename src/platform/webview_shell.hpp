@@ -18,6 +18,8 @@ struct ShellConfig {
     // Which windows and page origins may use the bridge.
     desktop::Grants grants;
     std::string app_name;
+    // Names the per-user folder of the engine's own data where the engine needs one.
+    std::string identifier;
     std::string app_version;
     std::span<const std::uint8_t> icon_rgba_32x32;  // 4096 bytes, or empty for none
 };

@@ -112,9 +112,11 @@ TEST(WindowsCommandLine, PassiveInstallerLine) {
     const std::string package = R"(C:\Users\A B\AppData\Local\Temp\pellora-update-42-0.msi)";
     const auto line = make_command_line(msiexec, passive_install_arguments(package));
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(*line, "\"" + msiexec + "\" /i \"" + package + "\" /passive /norestart");
+    EXPECT_EQ(*line, "\"" + msiexec + "\" /i \"" + package +
+                         "\" /passive /norestart PELLORA_START_AFTER_INSTALL=1");
     EXPECT_EQ(split_like_windows(*line),
-              (std::vector<std::string>{msiexec, "/i", package, "/passive", "/norestart"}));
+              (std::vector<std::string>{msiexec, "/i", package, "/passive", "/norestart",
+                                        "PELLORA_START_AFTER_INSTALL=1"}));
 }
 
 }  // namespace

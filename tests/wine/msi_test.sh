@@ -80,15 +80,26 @@ expect_installed() {
     check "nothing machine-wide (no HKLM\\Software\\Pellora, no Program Files\\Pellora)"
 }
 
+# pellora.exe, once started, makes its web engine's data folder before it looks for the
+# engine (which Wine lacks, so it then ends): the folder shows whether it was started.
+engine_data=$(winepath -u "$local_win\\$(pellora_identifier "$build_dir")" 2>/dev/null)
+
 # --- install, upgrade, refuse a downgrade, remove ------------------------------------
 msiexec /i "$old_msi" /passive /norestart || fail "installing $old_version failed (status $?)"
 expect_installed
 expect_one_product "$old_version"
 old_code=$product_code
+wineserver -w
+[ ! -e "$engine_data" ] || fail "an install by hand started pellora.exe"
+check "an install by hand starts nothing"
 
-msiexec /i "$new_msi" /passive /norestart || fail "installing $new_version over $old_version failed (status $?)"
+# As the updater runs it: the package starts the new version once it is in place.
+msiexec /i "$new_msi" /passive /norestart PELLORA_START_AFTER_INSTALL=1 ||
+    fail "installing $new_version over $old_version failed (status $?)"
 expect_installed
 expect_one_product "$new_version"
+wait_for_start "$engine_data"
+check "the update's install started the new pellora.exe"
 [ "$product_code" != "$old_code" ] || fail "both packages have the product code $old_code"
 check "$new_version replaced $old_version ($old_code -> $product_code)"
 

@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # the variables are the sourcing test's
-# Sourced by the Wine tests that install Pellora's package, after wine_session.sh and
+# Sourced by the Wine tests that install or start Pellora, after wine_session.sh and
 # with $build_dir and $source_dir set: packages of other versions, and what is installed.
 
 # The build's version and the next minor one, as $old_version and $new_version.
@@ -39,4 +39,24 @@ expect_one_product() {
     product_code=${list%% *}
     [[ "$product_code" =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "product code '$product_code'"
     check "exactly one Pellora product installed: $list"
+}
+
+# pellora_identifier BUILD_DIR: the application identifier the build was made with.
+pellora_identifier() {
+    local identifier
+    identifier=$(sed -n 's/.* identifier = "\(.*\)";$/\1/p' "$1/generated/app/build_config.hpp")
+    [ -n "$identifier" ] || fail "no application identifier in $1/generated/app/build_config.hpp"
+    echo "$identifier"
+}
+
+# wait_for_start FOLDER: waits until a started pellora.exe has made FOLDER (its web
+# engine's data folder) and Wine's processes have ended.
+wait_for_start() {
+    local _
+    for _ in $(seq 300); do
+        [ -d "$1" ] && break
+        sleep 0.1
+    done
+    [ -d "$1" ] || fail "pellora.exe was not started: no $1"
+    timeout 120 wineserver -w || fail "the started pellora.exe did not end"
 }

@@ -91,7 +91,10 @@ start_dev_service dev-update --root "$work/served" --manifest "$work/latest.json
 run_test update_install_service_test PELLORA_DEV_ORIGIN="$origin" PELLORA_MANIFEST="$(win "$work/latest.json")" \
     PELLORA_PACKAGE="$(win "$package")" PELLORA_UPDATE_VERSION="$new_version" PELLORA_KEYS="$(win "$work/keys")" \
     PELLORA_SIGNATURES="$(win "$work/signatures")" PELLORA_BUILT_EXE="$(win "$build_dir/pellora.exe")"
-# The installer the update started ends by itself.
+# The installer the update started ends by itself, and starts the new version.
 timeout 300 wineserver -w || fail "msiexec did not end"
 expect_one_product "$new_version"
+local_win=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+wait_for_start "$(winepath -u "$local_win\\$(pellora_identifier "$build_dir")" 2>/dev/null)"
+check "the installed version was started after the update"
 echo "services test passed"

@@ -4,7 +4,6 @@
 
 #include <shellapi.h>
 
-#include <bit>
 #include <cstdio>
 #include <memory>
 
@@ -37,14 +36,7 @@ std::vector<std::string> command_line(int argc, char** argv) {
 }
 
 void prepare_helper_process() {
-    // Looked up at run time so systems older than the call still start.
-    if (const HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-        if (const FARPROC proc = GetProcAddress(user32, "SetProcessDpiAwarenessContext")) {
-            const auto set_context = std::bit_cast<decltype(&SetProcessDpiAwarenessContext)>(proc);
-            // Per-monitor aware, version 2; a failure leaves the default.
-            set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-        }
-    }
+    windows::make_per_monitor_dpi_aware();
     // The wire protocol is bytes: no CR/LF translation, no Ctrl-Z end of file.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);

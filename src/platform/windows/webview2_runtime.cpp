@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,12 +48,6 @@ using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 std::string text_of(const std::filesystem::path& path) {
     return to_utf8(path.native(), InvalidUtf16::replace).value_or("(unreadable path)");
-}
-
-std::string hresult_text(HRESULT code) {
-    std::array<char, 16> hex{};
-    std::snprintf(hex.data(), hex.size(), "%08lX", static_cast<unsigned long>(code));
-    return std::string("HRESULT 0x") + hex.data();
 }
 
 // A REG_SZ value, which need not end with a NUL: the text stops at the first one.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdio>
 #include <limits>
 
 namespace pellora::platform::windows {
@@ -77,6 +79,32 @@ Result<> write_and_flush(HANDLE file, std::string_view bytes) {
     if (auto written = write_all(file, bytes); !written) return written;
     if (!FlushFileBuffers(file)) return fail(error_text(GetLastError()));
     return {};
+}
+
+void register_window_class(const wchar_t* name) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.lpszClassName = name;
+    RegisterClassExW(&window_class);
+}
+
+std::string hresult_text(HRESULT result) {
+    std::array<char, 16> hex{};
+    std::snprintf(hex.data(), hex.size(), "%08lX", static_cast<unsigned long>(result));
+    return std::string("HRESULT 0x") + hex.data();
+}
+
+void make_per_monitor_dpi_aware() {
+    // Looked up at run time so systems older than the call still start.
+    if (const HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        if (const FARPROC proc = GetProcAddress(user32, "SetProcessDpiAwarenessContext")) {
+            const auto set_context = std::bit_cast<decltype(&SetProcessDpiAwarenessContext)>(proc);
+            set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        }
+    }
 }
 
 }  // namespace pellora::platform::windows

@@ -52,6 +52,18 @@ std::optional<std::wstring> to_wide(std::string_view text);
 // library with its own messages (WinHTTP's) are looked up in `messages` first.
 std::string error_text(DWORD code, HMODULE messages = nullptr);
 
+// Registers a window class of this module whose messages go to DefWindowProcW
+// until a window is given its own procedure; again for the same name is harmless.
+void register_window_class(const wchar_t* name);
+
+// "HRESULT 0x80004005": how COM results are shown, as the system's texts for
+// them are often empty or misleading.
+std::string hresult_text(HRESULT result);
+
+// Makes the process per-monitor DPI aware (version 2), so that every position
+// and size it handles is in physical pixels; a failure leaves the default.
+void make_per_monitor_dpi_aware();
+
 // Writes all of `bytes` to a file or pipe; the system's error text on failure.
 Result<> write_all(HANDLE handle, std::string_view bytes);
 
