@@ -17,6 +17,8 @@ namespace pellora::platform::windows {
 struct ShellWindowEvents {
     std::function<void()> on_resized;
     std::function<void()> on_moved;
+    // The window got the keyboard focus: its content should take it.
+    std::function<void()> on_focused;
     std::function<void()> on_destroyed;
 };
 

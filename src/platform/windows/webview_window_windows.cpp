@@ -52,6 +52,10 @@ WebviewWindow::WebviewWindow(const desktop::WindowOptions& options,
                    if (controller_) controller_->NotifyParentWindowPositionChanged();
                },
                [this] {
+                   // Keys typed into the window go to its page.
+                   if (controller_) controller_->MoveFocus(move_focus_programmatic);
+               },
+               [this] {
                    // Copies: the callback destroys this window and its members.
                    const std::string label = options_.label;
                    const auto destroyed = events_.on_destroyed;

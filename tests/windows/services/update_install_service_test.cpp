@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -52,10 +53,12 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The key id that minisign writes at the end of a public key's comment line.
+// The key id that minisign writes at the end of a public key's comment line, as
+// the updater shows it: all 16 digits (the comment drops leading zeros).
 std::string key_id(const std::string& public_key_file) {
     const std::string first = public_key_file.substr(0, public_key_file.find('\n'));
-    return first.substr(first.find_last_of(' ') + 1);
+    const std::string id = first.substr(first.find_last_of(' ') + 1);
+    return std::string(16 - std::min<std::size_t>(id.size(), 16), '0') + id;
 }
 
 std::wstring wide(const std::string& ascii) {
