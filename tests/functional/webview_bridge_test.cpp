@@ -75,7 +75,12 @@ TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
     PageServer site;
     PageServer foreign;
     site.write_page("main.html", "<!doctype html><body>" + probe_script("main") + "<iframe src='" +
-                                     foreign.origin() + "/frame.html'></iframe>");
+                                     foreign.origin() +
+                                     "/frame.html'></iframe>"
+                                     "<iframe sandbox='allow-scripts' src='/sandboxed.html'>"
+                                     "</iframe>");
+    // Served by the granted site, but sandboxed: an opaque origin, whatever its address.
+    site.write_page("sandboxed.html", "<!doctype html><body>" + probe_script("sandboxed"));
     // The frame also tries the channels a hostile frame has towards its parent.
     foreign.write_page("frame.html", "<!doctype html><body>" + probe_script("frame") +
                                          "<script>window.top.postMessage({cmd:'test_echo'},'*');"
@@ -109,6 +114,11 @@ TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
         for (const char* what : {"echo", "unknown", "name", "version", "plugin", "listen"}) {
             const std::string prefix = std::string("frame-") + what + "-";
             EXPECT_EQ(foreign.wait_report(prefix), prefix + refused);
+        }
+        for (const char* what : {"echo", "name", "listen"}) {
+            const std::string prefix = std::string("sandboxed-") + what + "-";
+            EXPECT_EQ(site.wait_report(prefix),
+                      prefix + "err:command not allowed from origin \"null\"");
         }
     });
 

@@ -15,7 +15,8 @@
         }
         const id = request.id;
         const settle = (reply) => send("__pellora_reply", JSON.stringify({...reply, id}));
-        const message = {origin: window.location.origin, cmd: request.cmd, args: request.args};
+        // The document's security origin: "null" for a sandboxed frame, whatever its address.
+        const message = {origin: self.origin, cmd: request.cmd, args: request.args};
         channel.postMessage(JSON.stringify(message)).then(
             (text) => settle(JSON.parse(text)),
             (error) => settle({ok: false, error: String(error)}));
