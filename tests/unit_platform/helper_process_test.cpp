@@ -109,6 +109,22 @@ TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
 }
 
+TEST(SpawnHelper, AChildThatOutlivesItsOutputIsReapedWhenItEnds) {
+    const test::ScratchDir dir("host");
+    const fs::path pid_file = dir.path() / "pid";
+    // Closes its output at once, ends three seconds later.
+    auto p = platform::spawn_helper(
+        "/bin/sh", {"-c", "echo $$ >'" + pid_file.string() + "'; exec >&-; sleep 3"});
+    ASSERT_TRUE(p) << p.error();
+    EXPECT_EQ(read_all(*p->output), "");
+    ASSERT_TRUE(wait_for([&] { return !slurp(pid_file).empty(); }));
+    const std::string proc = "/proc/" + std::to_string(std::stoi(slurp(pid_file)));
+    p->handles.reset();  // gives up waiting before the child ends
+    EXPECT_TRUE(fs::exists(proc));
+    // Gone entirely once it ends, not left as a zombie.
+    EXPECT_TRUE(wait_for([&] { return !fs::exists(proc); }));
+}
+
 // The flea host end to end over real pipes, with a fake window system.
 TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     const test::ScratchDir dir("host");

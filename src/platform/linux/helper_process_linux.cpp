@@ -129,9 +129,9 @@ class PipeSource final : public flea::ByteSource {
     Fd fd_;
 };
 
-// Owns nothing but the child's pid. The shell never kills or waits on its
-// helper; it only collects the exit status of a helper that has already ended,
-// so a dead helper leaves no zombie behind.
+// Owns nothing but the child's pid. The shell never kills its helper or waits
+// for it to end; it collects the exit status whenever the helper does end, so a
+// dead helper leaves no zombie behind.
 class ChildHandle {
   public:
     explicit ChildHandle(pid_t pid) : pid_(pid) {}
@@ -143,6 +143,13 @@ class ChildHandle {
             if (r == pid_ || (r < 0 && errno != EINTR)) return;
             if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
+        // Still running without its output: collected by a thread of its own
+        // whenever it ends.
+        std::thread([pid = pid_] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
     }
     ChildHandle(const ChildHandle&) = delete;
     ChildHandle& operator=(const ChildHandle&) = delete;
