@@ -53,11 +53,11 @@ std::optional<std::uint32_t> parse_number(std::string_view word) {
 
 }  // namespace
 
-std::vector<std::string_view> split_chord_words(std::string_view line) {
+std::vector<std::string_view> split_chord_words(std::string_view line, std::size_t most) {
     std::vector<std::string_view> words;
     std::size_t start = 0;
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && words.size() < most) {
         const std::size_t ws = white_space_length(line.substr(i));
         if (ws == 0) {
             ++i;
@@ -67,12 +67,13 @@ std::vector<std::string_view> split_chord_words(std::string_view line) {
         i += ws;
         start = i;
     }
-    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i > start && words.size() < most) words.push_back(line.substr(start, i - start));
     return words;
 }
 
 std::optional<std::string> chord_payload(std::string_view line) {
-    const auto words = split_chord_words(line);
+    // Words after the third never matter.
+    const auto words = split_chord_words(line, 3);
     if (words.size() < 2) return std::nullopt;
     nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     const std::string_view kind = words[0];

@@ -1,5 +1,6 @@
 #pragma once
 // Plain-text chord lines from the helper, turned into hotkey:chord payloads.
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,9 +8,10 @@
 
 namespace pellora::flea {
 
-// Words of `line` split at runs of Unicode White_Space. Bytes that are not
-// valid UTF-8 stay inside words.
-std::vector<std::string_view> split_chord_words(std::string_view line);
+// The first `most` words of `line` split at runs of Unicode White_Space. Bytes
+// that are not valid UTF-8 stay inside words.
+std::vector<std::string_view> split_chord_words(
+    std::string_view line, std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // The compact hotkey:chord payload, e.g. {"kind":"focus","letter":"B"}, or
 // nothing when the line has no known form.

@@ -91,5 +91,18 @@ TEST(SplitChordWords, NearMissesStayInsideWords) {
     }
 }
 
+// A chord needs three words at most: a line of a million stops there, and the
+// words after the third change nothing.
+TEST(SplitChordWords, StopsAtTheWordsAskedFor) {
+    using Words = std::vector<std::string_view>;
+    EXPECT_EQ(split_chord_words(" a b c d ", 3), (Words{"a", "b", "c"}));
+    EXPECT_EQ(split_chord_words("a b", 3), (Words{"a", "b"}));
+    EXPECT_EQ(split_chord_words("a  b", 1), (Words{"a"}));
+    std::string flood = "toggle B 7";
+    for (int i = 0; i < 200000; ++i) flood += " x";
+    EXPECT_EQ(split_chord_words(flood, 3), (Words{"toggle", "B", "7"}));
+    EXPECT_EQ(chord_payload(flood), chord_payload("toggle B 7"));
+}
+
 }  // namespace
 }  // namespace pellora::flea

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flea_host/flea_events.hpp"
@@ -80,15 +84,71 @@ TEST(ReadHelperLines, Table) {
     }
 }
 
-TEST(ReadHelperLines, LongLineAcrossManyBlocks) {
-    const std::string long_line(100000, 'x');
+// The stream cut into blocks of `size` bytes.
+std::deque<std::optional<std::string>> blocks_of(const std::string& stream, std::size_t size) {
     std::deque<std::optional<std::string>> blocks;
-    const std::string stream = long_line + "\nfocus A\n";
-    for (std::size_t i = 0; i < stream.size(); i += 3000) blocks.push_back(stream.substr(i, 3000));
-    ScriptedSource source(blocks);
+    for (std::size_t i = 0; i < stream.size(); i += size) blocks.push_back(stream.substr(i, size));
+    return blocks;
+}
+
+TEST(ReadHelperLines, LongLinesUpToTheCapAcrossManyBlocks) {
+    const std::string longest(max_helper_line, 'x');
+    ScriptedSource source(blocks_of(longest + "\r\nfocus A\n", 3000));
     std::vector<std::string> lines;
     read_helper_lines(source, [&](std::string_view line) { lines.emplace_back(line); });
-    EXPECT_EQ(lines, (std::vector<std::string>{long_line, "focus A"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{longest, "focus A"}));
+}
+
+// A flooding helper's over-long lines are dropped as they come, without holding
+// them: the lines around them still arrive, and each drop is reported.
+TEST(ReadHelperLines, OverLongLinesAreDroppedAndTheRestArrives) {
+    const std::string over(max_helper_line + 1, 'y');
+    const std::string huge(20 * max_helper_line, 'z');
+    for (const std::size_t block : {std::size_t{1000}, std::size_t{8192}, max_helper_line * 3}) {
+        SCOPED_TRACE(block);
+        ScriptedSource source(
+            blocks_of("focus A\n" + over + "\nall B\n" + huge + "\n" + huge + "\nfocus C", block));
+        std::vector<std::string> lines;
+        ::testing::internal::CaptureStderr();
+        read_helper_lines(source, [&](std::string_view line) { lines.emplace_back(line); });
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines, (std::vector<std::string>{"focus A", "all B", "focus C"}));
+        const std::string report = "flea: dropped a helper line of more than 65536 bytes\n";
+        EXPECT_EQ(said, report + report + report);
+    }
+}
+
+// The reader waits for the loop every few lines, so a helper that floods the
+// shell is held back instead of filling the loop's queue.
+TEST(RunHelperReader, WaitsForTheLoopInsteadOfQueueingWithoutEnd) {
+    test::FakeShell shell(test::FakeShell::Loop::own_thread);
+    std::promise<void> release;
+    shell.run_on_loop([opened = release.get_future().share()] { opened.wait(); });
+    // One chord line per read, counted.
+    class Flood : public flea::ByteSource {
+      public:
+        explicit Flood(std::atomic<int>& reads) : reads_(reads) {}
+        Result<std::size_t> read(std::span<char> buffer) override {
+            if (++reads_ > 10 * lines_per_loop_turn) return std::size_t{0};
+            const std::string_view line = "focus A\n";
+            std::memcpy(buffer.data(), line.data(), line.size());
+            return line.size();
+        }
+
+      private:
+        std::atomic<int>& reads_;
+    };
+    std::atomic<int> reads = 0;
+    auto source = std::make_unique<Flood>(reads);
+    std::thread reader(
+        [&] { run_helper_reader(*test::make_flea_host(shell), std::move(source), nullptr); });
+    // With the loop busy the reader stops at its first turn.
+    ASSERT_TRUE(shell.wait_until([&] { return reads >= lines_per_loop_turn; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(reads, lines_per_loop_turn);
+    release.set_value();
+    reader.join();
+    EXPECT_EQ(shell.events_named("hotkey:chord").size(), 10u * lines_per_loop_turn);
 }
 
 TEST(RunHelperReader, RoutesLinesThenReportsOneDeadHelperAndReleasesInOrder) {
