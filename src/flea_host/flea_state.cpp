@@ -1,5 +1,7 @@
 #include "flea_host/flea_state.hpp"
 
+#include <cstdio>
+
 namespace pellora::flea {
 
 Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
@@ -10,7 +12,11 @@ Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     // Stays set if the write throws, so later writers never append to a torn line.
     poisoned_ = true;
     auto written = pipe_->write_all(line);
-    poisoned_ = false;
+    // Only a torn line spoils what follows; a full pipe took nothing.
+    poisoned_ = !written && written.error() == helper_line_torn;
+    if (!written && written.error() == helper_input_full)
+        std::fprintf(stderr, "flea: %s; a message to it was dropped\n",
+                     std::string(helper_input_full).c_str());
     return written;
 }
 

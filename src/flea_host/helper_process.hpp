@@ -1,5 +1,6 @@
 #pragma once
 // Starting the helper as a child process with piped standard input and output.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -10,11 +11,20 @@
 
 namespace pellora::flea {
 
-// The write end of the helper's standard input.
+// What a write to the helper's input fails with when the helper has stopped
+// reading and its pipe is full: nothing of the bytes was written.
+inline constexpr std::string_view helper_input_full = "the helper is not reading its input";
+
+// How long a write that has begun may wait for the pipe to finish a line, so
+// that the helper never sees a torn one; and what it fails with after that.
+inline constexpr auto helper_line_finish_limit = std::chrono::seconds(2);
+inline constexpr std::string_view helper_line_torn = "the helper stopped reading within a line";
+
+// The write end of the helper's standard input. Never blocks for long.
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    // Writes every byte.
+    // Writes every byte, or none with helper_input_full when the pipe is full.
     virtual Result<> write_all(std::string_view bytes) = 0;
 };
 

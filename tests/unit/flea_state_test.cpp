@@ -37,11 +37,16 @@ class TricklingSink : public ByteSink {
 
 class ScriptedSink : public ByteSink {
   public:
-    enum class Mode { fail, throw_once };
+    enum class Mode { fail, throw_once, full_once, torn_once };
     explicit ScriptedSink(Mode mode) : mode_(mode) {}
     Result<> write_all(std::string_view) override {
         ++writes;
         if (mode_ == Mode::throw_once && writes == 1) throw std::runtime_error("torn");
+        if (mode_ == Mode::full_once) {
+            if (writes == 1) return fail(std::string(helper_input_full));
+            return {};
+        }
+        if (mode_ == Mode::torn_once && writes == 1) return fail(std::string(helper_line_torn));
         return fail("Broken pipe");
     }
     int writes = 0;
@@ -97,6 +102,25 @@ TEST(HelperLink, WriteFailureGoesBackToTheCaller) {
     // A failed write does not poison the link: the next one is tried.
     EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "Broken pipe");
     EXPECT_EQ(raw->writes, 2);
+}
+
+// A helper that stopped reading costs the message, said on standard error, and
+// nothing more; a line torn in the middle spoils every line after it.
+TEST(HelperLink, AFullPipeDropsOneMessageATornLinePoisons) {
+    auto full = std::make_unique<ScriptedSink>(ScriptedSink::Mode::full_once);
+    HelperLink after_full(std::move(full));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(after_full.write_line(protocol::HostScan{}).error(), helper_input_full);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "flea: the helper is not reading its input; a message to it was dropped\n");
+    EXPECT_TRUE(after_full.write_line(protocol::HostScan{}));
+
+    auto torn = std::make_unique<ScriptedSink>(ScriptedSink::Mode::torn_once);
+    auto* raw = torn.get();
+    HelperLink after_torn(std::move(torn));
+    EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), helper_line_torn);
+    EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), "helper stdin poisoned");
+    EXPECT_EQ(raw->writes, 1);
 }
 
 TEST(HelperLink, AWriterThatDiedHoldingTheLockPoisonsIt) {

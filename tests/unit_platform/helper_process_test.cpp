@@ -125,6 +125,22 @@ TEST(SpawnHelper, AChildThatOutlivesItsOutputIsReapedWhenItEnds) {
     EXPECT_TRUE(wait_for([&] { return !fs::exists(proc); }));
 }
 
+// A helper that never reads: once its input pipe is full, a write comes back
+// at once with nothing written instead of holding the shell's thread.
+TEST(SpawnHelper, WritesToAHelperThatDoesNotReadReturnAtOnceWhenThePipeIsFull) {
+    auto p = platform::spawn_helper("/bin/sleep", {"5"});
+    ASSERT_TRUE(p) << p.error();
+    const std::string line(100, 'x');
+    Result<> written;
+    int lines = 0;
+    while ((written = p->input->write_all(line + "\n")) && lines < 100000) ++lines;
+    ASSERT_FALSE(written) << "the pipe never filled";
+    EXPECT_EQ(written.error(), flea::helper_input_full);
+    EXPECT_GT(lines, 100);  // the pipe held what fitted
+    // Still full, still at once.
+    EXPECT_EQ(p->input->write_all(line + "\n").error(), flea::helper_input_full);
+}
+
 // The flea host end to end over real pipes, with a fake window system.
 TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     const test::ScratchDir dir("host");

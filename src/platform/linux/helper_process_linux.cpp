@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -94,17 +95,32 @@ class SigpipeBlock {
 class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
+    // The descriptor is non-blocking: a line up to PIPE_BUF bytes goes whole or
+    // not at all; a longer one that has begun gets a bounded wait to finish.
     Result<> write_all(std::string_view bytes) override {
         SigpipeBlock guard;
+        const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
+        bool begun = false;
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n < 0) {
-                const int code = errno;
-                if (code == EINTR) continue;
-                if (code == EPIPE) guard.note_epipe();
-                return fail(errno_text(code));
+            if (n >= 0) {
+                begun = true;
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
             }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+            const int code = errno;
+            if (code == EINTR) continue;
+            if (code == EAGAIN || code == EWOULDBLOCK) {
+                if (!begun) return fail(std::string(flea::helper_input_full));
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return fail(std::string(flea::helper_line_torn));
+                pollfd writable{fd_.get(), POLLOUT, 0};
+                ::poll(&writable, 1, static_cast<int>(left.count()));
+                continue;
+            }
+            if (code == EPIPE) guard.note_epipe();
+            return fail(errno_text(code));
         }
         return {};
     }
@@ -228,6 +244,12 @@ Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
+
+    // Writes must never hold the shell up when the helper stops reading; only
+    // the shell's end is non-blocking (the child reads its own).
+    const int flags = ::fcntl(to_child->write_end.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(to_child->write_end.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail(errno_text(errno));
 
     pid_t pid = -1;
     rc = posix_spawn(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), environ);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 
@@ -12,11 +13,32 @@ namespace {
 using windows::error_text;
 using windows::Handle;
 
+// The pipe is in no-wait mode: a write takes what fits in the pipe now, maybe
+// nothing. Nothing at all is a full pipe; a line that has begun gets a bounded
+// wait to finish, so the helper never sees a torn one.
 class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
     Result<> write_all(std::string_view bytes) override {
-        return windows::write_all(pipe_.get(), bytes);
+        const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
+        bool begun = false;
+        while (!bytes.empty()) {
+            const auto wanted = static_cast<DWORD>(
+                std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+            DWORD written = 0;
+            if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
+                return fail(error_text(GetLastError()));
+            if (written > 0) {
+                begun = true;
+                bytes.remove_prefix(written);
+                continue;
+            }
+            if (!begun) return fail(std::string(flea::helper_input_full));
+            if (std::chrono::steady_clock::now() >= deadline)
+                return fail(std::string(flea::helper_line_torn));
+            Sleep(5);
+        }
+        return {};
     }
 
   private:
@@ -90,6 +112,10 @@ Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
 
     auto input = make_pipe(ParentEnd::write);
     if (!input) return fail(input.error());
+    // Writes must never hold the shell up when the helper stops reading.
+    DWORD no_wait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(input->write_end.get(), &no_wait, nullptr, nullptr))
+        return fail(error_text(GetLastError()));
     auto output = make_pipe(ParentEnd::read);
     if (!output) return fail(output.error());
 
