@@ -1,7 +1,11 @@
 // The page bridge in the real shell: who may call, what a call carries, and
 // events to listening pages only.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -200,6 +204,47 @@ TEST(WebviewBridge, PagesOpenNoWindowsAndCannotTakeTheWindowToAnotherOrigin) {
         EXPECT_FALSE(report.starts_with("loaded:")) << report;
         EXPECT_NE(report, "served:/popup.html");
     }
+}
+
+// Files under `dir` named `name`, at any depth.
+std::vector<std::filesystem::path> files_named(const std::filesystem::path& dir,
+                                               const std::string& name) {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().starts_with(name)) found.push_back(it->path());
+    }
+    return found;
+}
+
+TEST(WebviewBridge, NoFrameCanDownloadAFile) {
+    prepare_webview_environment();
+    PageServer site;
+    PageServer foreign;
+    // A link with the download attribute, a foreign frame and then the main page
+    // itself all ask for a file to save.
+    site.write_page("main.html", "<a id=a download href='/link.download'>x</a><iframe src='" +
+                                     foreign.origin() +
+                                     "/frame.html'></iframe>"
+                                     "<script>document.getElementById('a').click();</script>");
+    foreign.write_page("frame.html", "<script>location.href = '/frame.download';</script>");
+    Dispatched dispatched;
+    const auto config =
+        config_for({page_window("main", site.origin() + "/main.html")}, site.origin());
+    const std::filesystem::path home = std::getenv("HOME");
+
+    run_shell(config, dispatched.hooks(), [&](desktop::Shell& shell) {
+        ASSERT_TRUE(foreign.wait_report("served:/frame.download"));
+        // Only now, so that it cannot cut the frame's request short.
+        shell.call_on_loop(
+            [&] { return shell.evaluate_script("main", "location.href = '/main.download'"); });
+        ASSERT_TRUE(site.wait_report("served:/main.download"));
+        // A download, had one started, writes its few bytes at once.
+        for (int i = 0; i < 20 && files_named(home, "planted").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    EXPECT_EQ(files_named(home, "planted"), std::vector<std::filesystem::path>{});
 }
 
 }  // namespace

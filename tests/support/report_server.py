@@ -1,6 +1,7 @@
 """Loopback HTTP server for webview tests: serves a directory and prints every
 GET /report/<text> as a line "REPORT <text>" on standard output, and every
-file it serves as "REPORT served:<path>"."""
+file it serves as "REPORT served:<path>". A path ending in ".download" answers
+with a file to save (an attachment) instead of a page."""
 import http.server
 import sys
 import threading
@@ -24,6 +25,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             return
         say("served:" + self.path)
+        if self.path.endswith(".download"):
+            # What a browser would save rather than show.
+            body = b"#!/bin/sh\necho planted\n"
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Disposition", 'attachment; filename="planted.sh"')
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         super().do_GET()
 
     def end_headers(self):

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <libsoup/soup.h>
+
 namespace pellora::embedded {
 extern const std::string_view webview_bridge_page_js;
 extern const std::string_view webview_bridge_world_js;
@@ -46,6 +48,31 @@ void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
     gtk_window_set_icon(window, pixbuf.get());
 }
 
+bool would_download(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) return true;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    SoupMessageHeaders* headers =
+        response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr))
+        return false;
+    const GCharPtr owned(disposition);
+    return g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+// Downloads started any other way (a link's download attribute) end at once.
+void refuse_downloads(WebKitWebContext* context) {
+    static const bool connected = [context] {
+        g_signal_connect(context, "download-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                             webkit_download_cancel(download);
+                         }),
+                         nullptr);
+        return true;
+    }();
+    (void)connected;
+}
+
 }  // namespace
 
 std::string origin_of(const char* uri) {
@@ -65,6 +92,7 @@ WebviewWindow::WebviewWindow(const desktop::WindowOptions& options,
     origins_.push_back(origin_of(options.url.c_str()));
     view_ = adopt(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr)));
+    refuse_downloads(webkit_web_view_get_context(view()));
     window_ = share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* win = window();
 
@@ -144,6 +172,11 @@ gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     // (and sees where redirects ended).
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        // The app has no downloads: what a frame would save instead of show is refused.
+        if (would_download(response)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
             !w->may_navigate(webkit_uri_request_get_uri(
                 webkit_response_policy_decision_get_request(response)))) {
