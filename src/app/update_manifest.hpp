@@ -36,4 +36,12 @@ inline constexpr std::string_view update_platform_key = "windows-x86_64";
 inline constexpr std::string_view update_platform_key = "linux-x86_64";
 #endif
 
+// The trusted comment a release's signature carries, which binds the package
+// to its version and platform: the manifest around it is not signed, so an old
+// signed package served as a newer version, or for another platform, is refused.
+inline std::string release_signature_comment(std::string_view version,
+                                             std::string_view platform_key) {
+    return "pellora " + std::string(version) + " " + std::string(platform_key);
+}
+
 }  // namespace pellora::app

@@ -45,8 +45,12 @@ Result<std::string> ManifestUpdater::download(const AvailableUpdate& update) {
     const std::string& package = *fetched;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()),
                                               package.size());
-    if (const auto verified = parts_.verify(*signature, bytes); !verified)
-        return fail("signature: " + verified.error());
+    const auto comment = parts_.verify(*signature, bytes);
+    if (!comment) return fail("signature: " + comment.error());
+    if (const auto expected = release_signature_comment(update.version, parts_.platform_key);
+        *comment != expected)
+        return fail("signature: signed for another release (trusted comment \"" + *comment +
+                    "\", expected \"" + expected + "\")");
     return fetched;
 }
 

@@ -19,8 +19,10 @@ struct UpdaterParts {
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
-    // Succeeds when `signature_file` (minisign text) signs `package` with the configured key.
-    std::function<Result<>(std::string_view signature_file, std::span<const std::uint8_t> package)>
+    // The signed trusted comment, when `signature_file` (minisign text) signs
+    // `package` with the configured key.
+    std::function<Result<std::string>(std::string_view signature_file,
+                                      std::span<const std::uint8_t> package)>
         verify;
     // Puts a verified package in place of the running version.
     std::function<Result<>(const std::string& package)> install;

@@ -93,8 +93,9 @@ Result<> minisign_check_public_key(std::string_view public_key_file) {
     return {};
 }
 
-Result<> minisign_verify(std::string_view public_key_file, std::string_view signature_file,
-                         std::span<const std::uint8_t> data) {
+Result<std::string> minisign_verify(std::string_view public_key_file,
+                                    std::string_view signature_file,
+                                    std::span<const std::uint8_t> data) {
     if (sodium_init() < 0) return fail("cannot initialise libsodium");
     const auto key = parse_public_key(public_key_file);
     if (!key) return fail("malformed public key");
@@ -139,7 +140,7 @@ Result<> minisign_verify(std::string_view public_key_file, std::string_view sign
                 signed_comment.size(), *key)) {
         return fail("trusted comment signature verification failed");
     }
-    return {};
+    return std::string(trusted);
 }
 
 }  // namespace pellora::ext

@@ -20,8 +20,10 @@ std::string base64_encode(std::span<const std::uint8_t> bytes);
 Result<> minisign_check_public_key(std::string_view public_key_file);
 
 // Checks `data` against `signature_file` (the four-line .minisig text) with
-// the key of `public_key_file` (the two-line .pub text).
-Result<> minisign_verify(std::string_view public_key_file, std::string_view signature_file,
-                         std::span<const std::uint8_t> data);
+// the key of `public_key_file` (the two-line .pub text); the trusted comment,
+// which the signature covers too.
+Result<std::string> minisign_verify(std::string_view public_key_file,
+                                    std::string_view signature_file,
+                                    std::span<const std::uint8_t> data);
 
 }  // namespace pellora::ext

@@ -38,7 +38,8 @@ class UpdateRestart : public ::testing::Test {
 
     // Offers version 0.6.0 with the minisign signature of `signed_file`.
     void offer_update(const fs::path& signed_file) {
-        const std::string signature = minisign_sign(PELLORA_UPDATE_TEST_SECRET_KEY, signed_file);
+        const std::string signature = minisign_sign(PELLORA_UPDATE_TEST_SECRET_KEY, signed_file,
+                                                    "pellora 0.6.0 linux-x86_64");
         std::ofstream(dir_ / "latest.json")
             << R"({"version":"0.6.0","notes":"Test","platforms":{"linux-x86_64":{"url":")"
             << package_url_ << R"(","signature":")"

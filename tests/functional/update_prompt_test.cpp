@@ -115,7 +115,8 @@ class UpdatePromptTest : public ::testing::Test {
         fs::create_directories(dir / "app");
         make_minisign_key(dir / "k.pub", dir / "k.sec");
         std::ofstream(dir / "served" / "pellora") << "#!/bin/sh\necho 0.6.0\n";
-        const std::string signature = minisign_sign(dir / "k.sec", dir / "served" / "pellora");
+        const std::string signature =
+            minisign_sign(dir / "k.sec", dir / "served" / "pellora", "pellora 0.6.0 linux-x86_64");
         target = dir / "app" / "pellora";
         std::ofstream(target) << "old";
 

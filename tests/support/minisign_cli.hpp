@@ -25,12 +25,14 @@ inline void make_minisign_key(const std::filesystem::path& public_key,
     run_minisign("-G -f -W -p " + quoted(public_key) + " -s " + quoted(secret_key));
 }
 
-// The text of the signature file of `file` by `secret_key`, also left as `file`.minisig.
+// The text of the signature file of `file` by `secret_key` with the trusted
+// comment `comment` (minisign's own when empty), also left as `file`.minisig.
 inline std::string minisign_sign(const std::filesystem::path& secret_key,
-                                 const std::filesystem::path& file) {
+                                 const std::filesystem::path& file,
+                                 const std::string& comment = {}) {
     const std::filesystem::path signature = file.string() + ".minisig";
     run_minisign("-S -s " + quoted(secret_key) + " -m " + quoted(file) + " -x " +
-                 quoted(signature));
+                 quoted(signature) + (comment.empty() ? "" : " -t '" + comment + "'"));
     return read_file(signature);
 }
 

@@ -62,6 +62,7 @@ struct Harness {
     bool answer = false;
     bool prompt_throws = false;
     std::string current_version = "0.5.1";
+    std::string offered = "0.6.0";  // the version a good signature signs
     std::map<std::string, flea::HttpOutcome> answers;
     std::ostringstream err;
 
@@ -78,12 +79,16 @@ struct Harness {
                 if (!text.starts_with("b64:")) return std::nullopt;
                 return std::string(text.substr(4));
             };
+            // "signs:<bytes>" signs them for the release on offer; "signs as <comment>:
+            // <bytes>" with another trusted comment.
             parts.verify = [this](std::string_view sig,
-                                  std::span<const std::uint8_t> bytes) -> Result<> {
+                                  std::span<const std::uint8_t> bytes) -> Result<std::string> {
                 const std::string data(bytes.begin(), bytes.end());
                 verified.push_back(data);
+                if (sig.starts_with("signs as ") && sig.ends_with(":" + data))
+                    return std::string(sig.substr(9, sig.size() - 10 - data.size()));
                 if (sig != "signs:" + data) return fail("signature verification failed");
-                return {};
+                return release_signature_comment(offered, "linux-x86_64");
             };
             parts.install = [this](const std::string& bytes) -> Result<> {
                 installed.push_back(bytes);
@@ -205,6 +210,19 @@ TEST(UpdateFlow, InstallFailuresInstallNothing) {
     } cases[] = {
         {"bad signature", "b64:signs:something else", ok(package),
          "updater: install failed: signature: signature verification failed\n"},
+        // An old package, rightly signed, offered as this newer version.
+        {"signed as an older release", "b64:signs as pellora 0.4.0 linux-x86_64:" + package,
+         ok(package),
+         "updater: install failed: signature: signed for another release (trusted comment "
+         "\"pellora 0.4.0 linux-x86_64\", expected \"pellora 1.0.0 linux-x86_64\")\n"},
+        {"signed for another platform", "b64:signs as pellora 1.0.0 windows-x86_64:" + package,
+         ok(package),
+         "updater: install failed: signature: signed for another release (trusted comment "
+         "\"pellora 1.0.0 windows-x86_64\", expected \"pellora 1.0.0 linux-x86_64\")\n"},
+        {"signed without naming a release", "b64:signs as timestamp:1 file:pellora:" + package,
+         ok(package),
+         "updater: install failed: signature: signed for another release (trusted comment "
+         "\"timestamp:1 file:pellora\", expected \"pellora 1.0.0 linux-x86_64\")\n"},
         {"signature not base64", "%%%", ok(package),
          "updater: install failed: signature: not Base64\n"},
         {"package gone", "b64:signs:" + package, gone,
@@ -214,6 +232,7 @@ TEST(UpdateFlow, InstallFailuresInstallNothing) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.answer = true;
+        h.offered = "1.0.0";
         h.answers[endpoint] = ok(manifest("1.0.0", c.signature));
         if (c.package_answer) h.answers[package_url] = *c.package_answer;
         h.run();

@@ -58,9 +58,9 @@ struct Fixture {
                     return std::optional<std::string>(text);
                 };
                 parts.verify = [](std::string_view sig,
-                                  std::span<const std::uint8_t> data) -> Result<> {
+                                  std::span<const std::uint8_t> data) -> Result<std::string> {
                     if (sig != std::string(data.begin(), data.end())) return fail("bad signature");
-                    return {};
+                    return release_signature_comment("0.6.0", "linux-x86_64");
                 };
                 parts.install = [this](const std::string& package) -> Result<> {
                     installed.push_back(package);

@@ -64,7 +64,12 @@ class MinisignTest : public ::testing::Test {
 TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignatures) {
     for (const char* kind : {"prehashed", "legacy"}) {
         const auto verified = minisign_verify(pub("a"), sig(kind), bytes_of(package()));
-        EXPECT_TRUE(verified) << kind << ": " << verified.error();
+        ASSERT_TRUE(verified) << kind << ": " << verified.error();
+        // The trusted comment comes back, verified with the rest.
+        if (std::string(kind) == "prehashed")
+            EXPECT_EQ(*verified, "release 0.6.0");
+        else
+            EXPECT_TRUE(verified->starts_with("timestamp:")) << *verified;
     }
     EXPECT_TRUE(minisign_check_public_key(pub("a")));
 }

@@ -45,7 +45,13 @@ class UpdateInstallTest : public ::testing::Test {
         test::make_minisign_key(dir / "k.pub", dir / "k.sec");
         write_file(dir / "served" / "pellora", "#!/bin/sh\necho new version\n");
         write_file(dir / "served" / "tampered", "#!/bin/sh\necho something else\n");
-        signature = test::minisign_sign(dir / "k.sec", dir / "served" / "pellora");
+        // Signed the way a release is, by the project's script.
+        const std::string sign = std::string(PELLORA_SOURCE_DIR) + "/scripts/sign-release '" +
+                                 (dir / "k.sec").string() + "' '" +
+                                 (dir / "served" / "pellora").string() +
+                                 "' 0.6.0 linux-x86_64 >/dev/null 2>&1 </dev/null";
+        ASSERT_EQ(std::system(sign.c_str()), 0) << sign;
+        signature = read_file(dir / "served" / "pellora.minisig");
         target = dir / "app" / "pellora";
         write_file(target, "old version");
         fs::permissions(target, fs::perms(0755));
@@ -121,7 +127,13 @@ TEST_F(UpdateInstallTest, NoOrAnUnsignedPackageLeavesTheExecutable) {
     publish("0.6.0", "tampered");  // the signature is the other file's
     EXPECT_EQ(run_flow(true, prompts, restarts),
               "updater: install failed: signature: signature verification failed\n");
-    EXPECT_EQ(prompts, 2);
+    // The signed 0.6.0 package served as a later version: the signature holds for
+    // the bytes, but names another release.
+    publish("9.9.9", "pellora");
+    EXPECT_EQ(run_flow(true, prompts, restarts),
+              "updater: install failed: signature: signed for another release (trusted comment "
+              "\"pellora 0.6.0 linux-x86_64\", expected \"pellora 9.9.9 linux-x86_64\")\n");
+    EXPECT_EQ(prompts, 3);
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(read_file(target), "old version");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "app"), fs::directory_iterator()), 1);

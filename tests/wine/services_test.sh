@@ -82,10 +82,12 @@ build_package "$new_version" "$package"
 minisign_quiet() { minisign "$@" >>"$work/minisign.log" 2>&1 </dev/null || { cat "$work/minisign.log" >&2; fail "minisign $*"; }; }
 for key in trusted other; do
     minisign_quiet -G -f -W -p "$work/keys/$key.pub" -s "$work/keys/$key.sec"
-    minisign_quiet -S -s "$work/keys/$key.sec" -m "$package" -x "$work/signatures/$key.minisig"
+    minisign_quiet -S -s "$work/keys/$key.sec" -m "$package" -x "$work/signatures/$key.minisig" \
+        -t "pellora $new_version windows-x86_64"
 done
 # A genuine signature by the trusted key, of another package.
-minisign_quiet -S -s "$work/keys/trusted.sec" -m "$build_dir/Pellora.msi" -x "$work/signatures/for_other_bytes.minisig"
+minisign_quiet -S -s "$work/keys/trusted.sec" -m "$build_dir/Pellora.msi" -x "$work/signatures/for_other_bytes.minisig" \
+    -t "pellora $new_version windows-x86_64"
 echo '{"version": "0.0.0", "platforms": {}}' >"$work/latest.json"
 start_dev_service dev-update --root "$work/served" --manifest "$work/latest.json"
 run_test update_install_service_test PELLORA_DEV_ORIGIN="$origin" PELLORA_MANIFEST="$(win "$work/latest.json")" \
