@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "support/child_process.hpp"
@@ -52,50 +53,63 @@ TEST_F(HelperProtocolTest, NumbersEveryScanFromOneAndDropsBadLines) {
     EXPECT_TRUE(helper->drain_lines(500ms).empty()) << "bad lines must produce no output";
 }
 
-TEST_F(HelperProtocolTest, EndOfInputEndsWithStatusZeroEvenWithQueuedJobs) {
-    auto helper = start();
-    std::string burst;
-    for (int i = 0; i < 200; ++i) burst += "{\"t\":\"scan\"}\n";
-    helper->write(burst);
-    helper->close_stdin();
-    EXPECT_EQ(helper->wait_exit(20s), 0);
+std::string failed_scan(int id) {
+    return R"({"t":"scanFailed","id":)" + std::to_string(id) + R"(,"reason":"ocrUnavailable"})";
 }
 
-TEST_F(HelperProtocolTest, InvalidUtf8LineEndsWithStatusZero) {
-    auto helper = start();
-    helper->write("{\"t\":\"scan\"}\n{\"t\":\"\xff\"}\n{\"t\":\"scan\"}\n");
-    EXPECT_EQ(helper->wait_exit(20s), 0);
-    // The helper ends at once: the scan before the bad line may or may not have
-    // been answered, the one after it never is.
-    const auto lines = helper->drain_lines(500ms);
-    EXPECT_LE(lines.size(), 1u);
-    for (const auto& line : lines) {
-        EXPECT_EQ(line, R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+// Every way the helper's pipes can end: the helper ends with status 0 at once,
+// without waiting for scans still queued. Answers may still trail out, but only
+// ones for scans asked before the end, in order.
+TEST_F(HelperProtocolTest, EveryEndOfItsPipesEndsTheHelperWithStatusZero) {
+    struct Case {
+        const char* name;
+        std::function<void(ChildProcess&)> end;
+        // Scans whose answers may still trail out: ids first..last.
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        {"end of input with 200 scans queued",
+         [](ChildProcess& helper) {
+             std::string burst;
+             for (int i = 0; i < 200; ++i) burst += "{\"t\":\"scan\"}\n";
+             helper.write(burst);
+             helper.close_stdin();
+         },
+         1, 200},
+        // The scan after the bad line is never answered.
+        {"a line that is not UTF-8",
+         [](ChildProcess& helper) {
+             helper.write("{\"t\":\"scan\"}\n{\"t\":\"\xff\"}\n{\"t\":\"scan\"}\n");
+         },
+         1, 1},
+        // The last line is complete without its LF only once input ends, so the
+        // end is held back until the first answer came.
+        {"a final line without LF, then end of input",
+         [](ChildProcess& helper) {
+             helper.write("{\"t\":\"scan\"}\n{\"t\":\"scan\"}");
+             EXPECT_EQ(helper.read_line(), failed_scan(1));
+             helper.close_stdin();
+         },
+         2, 2},
+        {"its output closed",
+         [](ChildProcess& helper) {
+             helper.close_stdout();
+             helper.write("{\"t\":\"scan\"}\n");
+         },
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto helper = start();
+        c.end(*helper);
+        EXPECT_EQ(helper->wait_exit(20s), 0);
+        int next = c.first;
+        for (const auto& line : helper->drain_lines(500ms)) {
+            EXPECT_LE(next, c.last) << "an answer after the end: " << line;
+            EXPECT_EQ(line, failed_scan(next++));
+        }
     }
-}
-
-// That the final line is read is checked in line_io_test; here, that the helper
-// then ends, without waiting for its answer (which may or may not come).
-TEST_F(HelperProtocolTest, FinalLineWithoutLineFeedThenEndOfInputEndsTheHelper) {
-    auto helper = start();
-    // Served while input is still open: the line is complete without its LF
-    // only once the input ends, so hold the end back until the answer came.
-    helper->write("{\"t\":\"scan\"}\n{\"t\":\"scan\"}");
-    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
-    helper->close_stdin();
-    EXPECT_EQ(helper->wait_exit(20s), 0);
-    const auto lines = helper->drain_lines(500ms);
-    EXPECT_LE(lines.size(), 1u);
-    for (const auto& line : lines) {
-        EXPECT_EQ(line, R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
-    }
-}
-
-TEST_F(HelperProtocolTest, ClosedOutputEndsWithStatusZero) {
-    auto helper = start();
-    helper->close_stdout();
-    helper->write("{\"t\":\"scan\"}\n");
-    EXPECT_EQ(helper->wait_exit(20s), 0);
 }
 
 TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
