@@ -9,7 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-// Builds a DOM like nlohmann's own parser, but refuses a key repeated in one object.
+// Builds a DOM like nlohmann's own parser, but refuses a key repeated in one object
+// and stops at the first container past the depth cap.
 class StrictBuilder : public nlohmann::json_sax<json> {
   public:
     json result;
@@ -23,12 +24,7 @@ class StrictBuilder : public nlohmann::json_sax<json> {
     bool string(string_t& v) override { return put(v); }
     bool binary(binary_t&) override { return fail("binary values are not JSON"); }
 
-    bool start_object(std::size_t) override {
-        if (!put(json::object())) return false;
-        stack_.push_back(last_);
-        keys_.emplace_back();
-        return true;
-    }
+    bool start_object(std::size_t) override { return open(json::object()); }
     bool key(string_t& k) override {
         if (!keys_.back().insert(k).second) return fail("repeated key \"" + k + "\"");
         pending_key_ = k;
@@ -39,12 +35,7 @@ class StrictBuilder : public nlohmann::json_sax<json> {
         keys_.pop_back();
         return true;
     }
-    bool start_array(std::size_t) override {
-        if (!put(json::array())) return false;
-        stack_.push_back(last_);
-        keys_.emplace_back();
-        return true;
-    }
+    bool start_array(std::size_t) override { return open(json::array()); }
     bool end_array() override {
         stack_.pop_back();
         keys_.pop_back();
@@ -56,6 +47,15 @@ class StrictBuilder : public nlohmann::json_sax<json> {
     }
 
   private:
+    bool open(json container) {
+        if (stack_.size() >= max_depth) {
+            return fail("JSON nested deeper than " + std::to_string(max_depth) + " levels");
+        }
+        if (!put(std::move(container))) return false;
+        stack_.push_back(last_);
+        keys_.emplace_back();
+        return true;
+    }
     template <class V>
     bool put(V&& v) {
         if (stack_.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 // Strict JSON reading shared by every decoder: one value, surrounding JSON
-// whitespace only, no repeated keys in any object, no byte-order mark, no NUL byte.
+// whitespace only, no repeated keys in any object, no byte-order mark, no NUL byte,
+// and no nesting deeper than max_depth.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +12,11 @@
 #include "base/result.hpp"
 
 namespace pellora::json {
+
+// Arrays and objects inside one another. The app's own JSON stays within a few
+// levels; the cap keeps outside text from building a value whose copy, compare
+// or dump recurses deep enough to overflow the stack.
+inline constexpr std::size_t max_depth = 64;
 
 Result<nlohmann::json> parse_strict(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/json_strict.hpp"
+
 namespace pellora::desktop::bridge {
 
 namespace {
@@ -31,7 +33,9 @@ desktop::CommandOutcome unlisten(const desktop::CommandCall& call, EventListener
 }  // namespace
 
 Result<PostedCall> decode_posted_call(std::string_view text) {
-    const json message = json::parse(text, nullptr, false);
+    auto parsed = pellora::json::parse_strict(text);
+    if (!parsed) return fail("malformed bridge message: " + parsed.error());
+    json& message = *parsed;
     if (!message.is_object()) return fail("malformed bridge message");
     const auto origin = message.find("origin");
     const auto command = message.find("cmd");
@@ -41,7 +45,7 @@ Result<PostedCall> decode_posted_call(std::string_view text) {
     PostedCall call{origin->get<std::string>(), command->get<std::string>(), json::object()};
     if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
         if (!args->is_object()) return fail("command arguments must be a JSON object");
-        call.args = *args;
+        call.args = std::move(*args);
     }
     return call;
 }

@@ -1,5 +1,7 @@
 #include "desktop/web_messages.hpp"
 
+#include "base/json_strict.hpp"
+
 namespace pellora::desktop::bridge {
 
 namespace {
@@ -15,7 +17,9 @@ std::string dump(const ordered& message) {
 }  // namespace
 
 Result<PageMessage> decode_page_message(std::string_view json_text) {
-    const json message = json::parse(json_text, nullptr, false);
+    auto parsed = pellora::json::parse_strict(json_text);
+    if (!parsed) return fail("malformed bridge message: " + parsed.error());
+    json& message = *parsed;
     if (!message.is_object()) return fail("malformed bridge message");
     const auto kind = message.find("kind");
     if (kind == message.end() || !kind->is_string()) return fail("malformed bridge message");
@@ -31,7 +35,7 @@ Result<PageMessage> decode_page_message(std::string_view json_text) {
                      json::object()};
     if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
         if (!args->is_object()) return fail("command arguments must be a JSON object");
-        call.args = *args;
+        call.args = std::move(*args);
     }
     return call;
 }

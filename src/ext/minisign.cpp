@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,12 @@ bool verify(const unsigned char* signature, const unsigned char* message, std::s
 }  // namespace
 
 std::optional<std::string> base64_decode(std::string_view text) {
+    // libsodium takes some bytes of 0x80 and above for digits.
+    const auto in_alphabet = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    };
+    if (!std::ranges::all_of(text, in_alphabet)) return std::nullopt;
     if (sodium_init() < 0) return std::nullopt;
     std::string out(text.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/bridge_rules.hpp"
+#include "support/json_depth.hpp"
 
 namespace pellora::desktop::bridge {
 namespace {
@@ -33,8 +34,9 @@ TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
         const char* error;
     };
     const Case bad[] = {
-        {"", "malformed bridge message"},
         {"[1]", "malformed bridge message"},
+        {R"({"origin":"o","origin":"p","cmd":"c"})",
+         "malformed bridge message: repeated key \"origin\""},
         {R"({"cmd":"c"})", "malformed bridge message"},
         {R"({"origin":"o"})", "malformed bridge message"},
         {R"({"origin":1,"cmd":"c"})", "malformed bridge message"},
@@ -46,6 +48,21 @@ TEST(BridgeRules, DecodesPostedCallsAndRejectsMalformedOnes) {
         const auto decoded = decode_posted_call(c.text);
         ASSERT_FALSE(decoded) << c.text;
         EXPECT_EQ(decoded.error(), c.error) << c.text;
+    }
+    EXPECT_TRUE(decode_posted_call("").error().starts_with("malformed bridge message: "));
+}
+
+TEST(BridgeRules, RefusesCallsNestedPastTheCap) {
+    for (const std::size_t levels : test::depths_around_cap) {
+        SCOPED_TRACE(levels);
+        // The message and its arguments are the first two levels.
+        const std::string args = R"({"a":)" + test::nested_arrays(levels - 2) + "}";
+        const auto decoded = decode_posted_call(R"({"origin":"o","cmd":"c","args":)" + args + "}");
+        EXPECT_EQ(decoded.has_value(), levels <= pellora::json::max_depth);
+        if (decoded)
+            EXPECT_EQ(decoded->args.dump(), args);
+        else
+            EXPECT_EQ(decoded.error(), "malformed bridge message: " + test::too_deep);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/web_messages.hpp"
+#include "support/json_depth.hpp"
 
 namespace pellora::desktop::bridge {
 namespace {
@@ -34,7 +35,6 @@ TEST(WebMessages, RefusesMalformedMessages) {
         const char* error;
     };
     const Case cases[] = {
-        {"", "malformed bridge message"},
         {"\"text\"", "malformed bridge message"},
         {R"({"id":1,"cmd":"c"})", "malformed bridge message"},
         {R"({"kind":"other","id":1,"cmd":"c"})", "malformed bridge message"},
@@ -45,6 +45,8 @@ TEST(WebMessages, RefusesMalformedMessages) {
         {R"({"kind":"call","id":1,"cmd":2})", "malformed bridge message"},
         {R"({"kind":"call","id":1,"cmd":"c","args":[1]})",
          "command arguments must be a JSON object"},
+        {R"({"kind":"call","id":1,"id":2,"cmd":"c"})",
+         "malformed bridge message: repeated key \"id\""},
         // Whoever calls is the engine's to say: a page cannot bring its own origin.
         {R"({"kind":"call","id":1,"cmd":"c","args":"x","origin":"http://localhost:3000"})",
          "command arguments must be a JSON object"},
@@ -53,6 +55,22 @@ TEST(WebMessages, RefusesMalformedMessages) {
         const auto decoded = decode_page_message(c.text);
         ASSERT_FALSE(decoded) << c.text;
         EXPECT_EQ(decoded.error(), c.error) << c.text;
+    }
+    EXPECT_TRUE(decode_page_message("").error().starts_with("malformed bridge message: "));
+}
+
+TEST(WebMessages, RefusesCallsNestedPastTheCap) {
+    for (const std::size_t levels : test::depths_around_cap) {
+        SCOPED_TRACE(levels);
+        // The message and its arguments are the first two levels.
+        const std::string args = R"({"a":)" + test::nested_arrays(levels - 2) + "}";
+        const auto decoded =
+            decode_page_message(R"({"kind":"call","id":1,"cmd":"c","args":)" + args + "}");
+        EXPECT_EQ(decoded.has_value(), levels <= pellora::json::max_depth);
+        if (decoded)
+            EXPECT_EQ(decoded->args.dump(), args);
+        else
+            EXPECT_EQ(decoded.error(), "malformed bridge message: " + test::too_deep);
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(MinisignTest, TheKeySettingIsTheBase64OfThePublicKeyFile) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(), 114u);
     EXPECT_TRUE(minisign_check_public_key(*decoded));
-    for (const char* bad : {"not base64!", "YWJj=", "YW Jj", "YWJ"}) {
+    for (const char* bad : {"not base64!", "YWJj=", "YW Jj", "YWJ", "YW\xc7\x82", "YWJ\xc7"}) {
         EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
     }
 }
