@@ -18,7 +18,8 @@ using namespace pellora;
 
 class NoNetwork : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string&, const flea::HeadCheck&) override {
+    flea::HttpOutcome get(const std::string&, const flea::HttpLimits&,
+                          const flea::HeadCheck&) override {
         std::abort();  // a good copy must never cost a request
     }
 };

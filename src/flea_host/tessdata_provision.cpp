@@ -50,7 +50,8 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
         if (head.status < 200 || head.status > 299) return false;
         return !(head.content_length && *head.content_length > tessdata_max_announced);
     };
-    HttpOutcome response = env.http.get(source.url, wanted);
+    const HttpLimits limits{source.expected_size, http_connect_timeout, tessdata_download_timeout};
+    HttpOutcome response = env.http.get(source.url, limits, wanted);
     if (!response.head) {
         return failure("GET " + source.url + ": " + response.error.value_or("no response"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Finding, or downloading and verifying, the OCR language data, and telling the
 // helper where it is. Everything outside the process comes in through `ProvisionEnv`.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,11 +20,13 @@ namespace pellora::flea {
 inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
 inline constexpr std::string_view tessdata_part_name = "eng.traineddata.part";
 inline constexpr std::uint64_t tessdata_max_announced = 33'554'432;
+// Some tens of megabytes over a slow line.
+inline constexpr std::chrono::milliseconds tessdata_download_timeout = std::chrono::minutes(5);
 
 struct LanguageDataSource {
-    std::string url;  // the full download address
-    std::uint64_t expected_size = 0;
-    std::string expected_sha256;  // 64 lowercase hex characters
+    std::string url;                  // the full download address
+    std::uint64_t expected_size = 0;  // nothing past it is read from the server
+    std::string expected_sha256;      // 64 lowercase hex characters
 };
 
 struct ProvisionEnv {

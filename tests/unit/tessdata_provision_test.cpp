@@ -33,19 +33,27 @@ struct FakeDigest {
     }
 };
 
+// Answers with `reply`, its body cut at the asked cap as a real client cuts it.
 class FakeHttp : public HttpClient {
   public:
     HttpOutcome reply;
     std::vector<std::string> urls;
+    std::vector<HttpLimits> limits;
     bool body_handed_over = false;
 
-    HttpOutcome get(const std::string& requested, const HeadCheck& accept) override {
+    HttpOutcome get(const std::string& requested, const HttpLimits& asked,
+                    const HeadCheck& accept) override {
         urls.push_back(requested);
+        limits.push_back(asked);
         HttpOutcome out = reply;
         if (out.head && !accept(*out.head)) {
             out.declined = true;
             out.body.clear();
             out.error.reset();
+        }
+        if (out.body.size() > asked.max_body) {
+            out.body.resize(asked.max_body);
+            out.error = body_limit_error(asked.max_body);
         }
         body_handed_over = !out.declined && out.head.has_value();
         return out;
@@ -149,6 +157,13 @@ TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
     EXPECT_EQ(read_file(file()), good);
 }
 
+TEST_F(ProvisionTest, TheDownloadIsCappedAtTheExpectedSize) {
+    using namespace std::chrono_literals;
+    http.reply = ok_reply(good, good.size());
+    ASSERT_TRUE(run().dir);
+    EXPECT_EQ(http.limits, (std::vector<HttpLimits>{{good.size(), 15s, 5min}}));
+}
+
 TEST_F(ProvisionTest, UnknownConfigDirectoryFailsWithoutAMessage) {
     config.reset();
     const auto result = run();
@@ -182,7 +197,7 @@ TEST_F(ProvisionTest, DownloadFailuresKeepTheOldFileAndNameTheirCause) {
          "expected " + std::to_string(good.size()) + " bytes, got 5", true},
         {"read error", broken, "reading " + url + ": Transferred a partial file", true},
         {"unannounced big body", ok_reply(std::string(40'000, 'x')),
-         "expected " + std::to_string(good.size()) + " bytes, got 40000", true},
+         "reading " + url + ": " + body_limit_error(good.size()), true},
         {"other content", ok_reply(other, other.size()),
          "checksum mismatch: got digest(" + other + ")", true},
     };

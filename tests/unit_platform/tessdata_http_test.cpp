@@ -129,7 +129,7 @@ TEST_F(TessdataHttpTest, RefusalsAndMismatchesLeaveTheOldFile) {
         {"/missing", "GET " + origin + "/missing -> HTTP 404 Not Found"},
         {"/announce/40000000", "refusing a 40000000-byte language file"},
         {"/nolength/huge.traineddata",
-         "expected " + std::to_string(data.size()) + " bytes, got 40000000"},
+         "reading " + origin + "/nolength/huge.traineddata: " + body_limit_error(data.size())},
         {"/files/other.traineddata",
          "checksum mismatch: got " +
              ext::sha256_hex(bytes_of(read_file(root / "served" / "other.traineddata")))},
