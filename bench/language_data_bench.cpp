@@ -18,7 +18,8 @@ using namespace pellora;
 
 class NoNetwork : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string&, const flea::HeadCheck&) override {
+    flea::HttpOutcome get(const std::string&, const flea::HttpLimits&,
+                          const flea::HeadCheck&) override {
         std::abort();  // a good copy must never cost a request
     }
 };
@@ -36,10 +37,12 @@ void BM_GoodCopyCheck(benchmark::State& state) {
                   fs::copy_options::overwrite_existing);
     NoNetwork http;
     const flea::ProvisionEnv env{
-        http, [](const char*) { return std::optional<std::string>(); },
+        http,
+        [](const char*) { return std::optional<std::string>(); },
         [&] { return std::optional<fs::path>(config); },
         [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
-        platform::write_file_durably};
+        platform::write_file_durably,
+        platform::read_regular_file};
     const auto data = app::build_app_config().language_data;
     const flea::LanguageDataSource source{"http://127.0.0.1:1/", data.size, data.sha256};
     for (auto _ : state) {

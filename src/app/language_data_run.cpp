@@ -28,6 +28,7 @@ void start_language_data_run(std::shared_ptr<flea::FleaHost> host, const AppConf
             [&identifier] { return platform::config_dir(identifier); },
             [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
             platform::write_file_durably,
+            platform::read_regular_file,
         };
         const flea::LanguageDataSource source{data.url, data.size, data.sha256};
         flea::report_language_data(*host, flea::provision_language_data(env, source), std::cerr);

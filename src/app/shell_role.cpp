@@ -17,7 +17,7 @@ namespace pellora::app {
 Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& config) {
     AppServices services;
     services.settings_files = {[id = config.identifier] { return platform::config_dir(id); },
-                               platform::replace_file_durably};
+                               platform::replace_file_durably, platform::read_regular_file};
     services.supervisor.current_executable = platform::current_executable;
     services.supervisor.spawn = platform::spawn_helper;
     services.start_language_data = [config](std::shared_ptr<flea::FleaHost> host) {

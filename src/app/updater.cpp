@@ -9,8 +9,8 @@ Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts pa
     return std::unique_ptr<ManifestUpdater>(new ManifestUpdater(std::move(parts), *current));
 }
 
-Result<std::string> ManifestUpdater::fetch(const std::string& url) {
-    auto response = parts_.http->get(url, [](const flea::HttpHead&) { return true; });
+Result<std::string> ManifestUpdater::fetch(const std::string& url, const flea::HttpLimits& limits) {
+    auto response = parts_.http->get(url, limits, [](const flea::HttpHead&) { return true; });
     if (!response.head) return fail("GET " + url + ": " + response.error.value_or(""));
     const auto& head = *response.head;
     if (head.status < 200 || head.status > 299) {
@@ -23,7 +23,7 @@ Result<std::string> ManifestUpdater::fetch(const std::string& url) {
 }
 
 CheckOutcome ManifestUpdater::check() {
-    const auto fetched = fetch(parts_.endpoint);
+    const auto fetched = fetch(parts_.endpoint, update_manifest_limits);
     if (!fetched) return fail(fetched.error());
     const auto decoded = decode_update_manifest(*fetched);
     if (!decoded) return fail(decoded.error());
@@ -40,7 +40,7 @@ CheckOutcome ManifestUpdater::check() {
 Result<std::string> ManifestUpdater::download(const AvailableUpdate& update) {
     const auto signature = parts_.base64_decode(update.package.signature);
     if (!signature) return fail("signature: not Base64");
-    auto fetched = fetch(update.package.url);
+    auto fetched = fetch(update.package.url, update_package_limits);
     if (!fetched) return fetched;
     const std::string& package = *fetched;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()),

@@ -12,8 +12,10 @@
 namespace pellora {
 
 struct DurableWriteOptions {
-    // The temporary file's name beside the target; empty: a new unique name.
-    std::string temporary_name;
+    // How the temporary file's name beside the target begins; empty: "." and the
+    // target's name. A unique ending follows, and the file is always a new one,
+    // so nothing already at such a name, a planted link least of all, is written to.
+    std::string temporary_prefix;
     bool executable = false;  // Linux: mode 0755 instead of 0644
 };
 

@@ -57,6 +57,10 @@ std::string_view standard_reason(int status) {
     }
 }
 
+std::string body_limit_error(std::uint64_t max_body) {
+    return "the response is longer than the " + std::to_string(max_body) + " bytes allowed";
+}
+
 std::string status_text(const HttpHead& head) {
     std::string text = std::to_string(head.status);
     if (!head.reason.empty()) text += " " + head.reason;

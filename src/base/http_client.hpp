@@ -1,6 +1,7 @@
 #pragma once
-// One HTTP GET, as the language-data and update code need it. The real client
-// is libcurl's (src/ext/http_curl); tests use fakes and loopback servers.
+// One HTTP GET, as the language-data and update code need it. The real clients
+// are under src/platform (libcurl, WinHTTP); tests use fakes and loopback servers.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,12 +29,28 @@ struct HttpOutcome {
 // Returns false to stop the transfer before the body is read.
 using HeadCheck = std::function<bool(const HttpHead&)>;
 
+// Long enough for a slow network, short enough that a dead server is noticed.
+inline constexpr std::chrono::milliseconds http_connect_timeout = std::chrono::seconds(15);
+
+// What one request may take. Going past any of them ends the request with `error`
+// set; the body then holds at most `max_body` bytes.
+struct HttpLimits {
+    std::uint64_t max_body = 0;
+    std::chrono::milliseconds connect = http_connect_timeout;
+    std::chrono::milliseconds total{0};  // the whole request, body included
+    friend bool operator==(const HttpLimits&, const HttpLimits&) = default;
+};
+
 class HttpClient {
   public:
     virtual ~HttpClient() = default;
-    // One GET of `url` exactly as given, default settings, no timeout.
-    virtual HttpOutcome get(const std::string& url, const HeadCheck& accept) = 0;
+    // One GET of `url` exactly as given; nothing past `limits.max_body` is read.
+    virtual HttpOutcome get(const std::string& url, const HttpLimits& limits,
+                            const HeadCheck& accept) = 0;
 };
+
+// The error of a body over `max_body` bytes, announced or as it arrives.
+std::string body_limit_error(std::uint64_t max_body);
 
 // "404 Not Found": the code and its reason phrase.
 std::string status_text(const HttpHead& head);

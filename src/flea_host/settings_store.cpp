@@ -1,7 +1,5 @@
 #include "flea_host/settings_store.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/utf8.hpp"
@@ -17,11 +15,9 @@ std::optional<std::filesystem::path> flea_settings_path(const SettingsFiles& fil
 FleaSettings load_flea_settings(const SettingsFiles& files) {
     const auto path = flea_settings_path(files);
     if (!path) return {};
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !is_valid_utf8(text)) return {};
-    return settings_from_text(text).value_or(FleaSettings{});
+    const auto text = files.read_file(*path, settings_max_bytes);
+    if (!text || !is_valid_utf8(*text)) return {};
+    return settings_from_text(*text).value_or(FleaSettings{});
 }
 
 Result<> save_flea_settings(const SettingsFiles& files, const FleaSettings& settings) {

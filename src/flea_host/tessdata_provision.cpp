@@ -1,7 +1,5 @@
 #include "flea_host/tessdata_provision.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -15,25 +13,6 @@ namespace {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::optional<std::string> read_whole(const std::filesystem::path& file) {
-    // libstdc++ throws from the stream buffer when `file` is, say, a directory.
-    try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        // One read of the announced size, then whatever may have been appended since.
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        std::string bytes(ec ? 0 : size, '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return bytes;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 ProvisionResult failure(std::string message) {
@@ -50,7 +29,8 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
         if (head.status < 200 || head.status > 299) return false;
         return !(head.content_length && *head.content_length > tessdata_max_announced);
     };
-    HttpOutcome response = env.http.get(source.url, wanted);
+    const HttpLimits limits{source.expected_size, http_connect_timeout, tessdata_download_timeout};
+    HttpOutcome response = env.http.get(source.url, limits, wanted);
     if (!response.head) {
         return failure("GET " + source.url + ": " + response.error.value_or("no response"));
     }
@@ -77,7 +57,7 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
         if (failed->stage == DurableWriteFailure::Stage::rename) {
             return failure("renaming into " + file.string() + ": " + failed->error);
         }
-        return failure("writing " + (dir / tessdata_part_name).string() + ": " + failed->error);
+        return failure("writing " + failed->temporary.string() + ": " + failed->error);
     }
     return {dir, false};
 }
@@ -103,13 +83,9 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
     const auto file = dir / tessdata_file_name;
 
     std::lock_guard lock(run_mutex());
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        if (auto bytes = read_whole(file)) {
-            if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256) {
-                return {dir, false};
-            }
-        }
+    // Anything but a plain file with the right bytes is replaced, a link included.
+    if (const auto bytes = env.read_file(file, source.expected_size)) {
+        if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256) return {dir, false};
     }
     return download(env, source, dir, file);
 }

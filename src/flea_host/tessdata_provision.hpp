@@ -1,6 +1,7 @@
 #pragma once
 // Finding, or downloading and verifying, the OCR language data, and telling the
 // helper where it is. Everything outside the process comes in through `ProvisionEnv`.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "base/bounded_read.hpp"
 #include "base/durable_write.hpp"
 #include "base/http_client.hpp"
 #include "base/result.hpp"
@@ -17,13 +19,16 @@
 namespace pellora::flea {
 
 inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
+// The download's temporary file is named so, with a unique ending.
 inline constexpr std::string_view tessdata_part_name = "eng.traineddata.part";
 inline constexpr std::uint64_t tessdata_max_announced = 33'554'432;
+// Some tens of megabytes over a slow line.
+inline constexpr std::chrono::milliseconds tessdata_download_timeout = std::chrono::minutes(5);
 
 struct LanguageDataSource {
-    std::string url;  // the full download address
-    std::uint64_t expected_size = 0;
-    std::string expected_sha256;  // 64 lowercase hex characters
+    std::string url;                  // the full download address
+    std::uint64_t expected_size = 0;  // nothing past it is read, from the disk or the server
+    std::string expected_sha256;      // 64 lowercase hex characters
 };
 
 struct ProvisionEnv {
@@ -32,6 +37,7 @@ struct ProvisionEnv {
     std::function<std::optional<std::filesystem::path>()> config_dir;
     std::function<std::string(std::span<const std::uint8_t>)> sha256_hex;
     DurableWriter write_file;
+    BoundedReader read_file;
 };
 
 struct ProvisionResult {

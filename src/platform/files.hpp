@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/bounded_read.hpp"
 #include "base/durable_write.hpp"
 #include "base/result.hpp"
 
@@ -14,7 +16,11 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                                                       std::string_view bytes,
                                                       const DurableWriteOptions& options = {});
 
-// The same with "<name>.tmp" as the temporary file; only the system's error text.
+// The same with the default temporary name; only the system's error text.
 Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes);
+
+// The bounded reader of this platform (see base/bounded_read.hpp). Opening never
+// waits, not even for a pipe without a writer.
+Result<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_size);
 
 }  // namespace pellora::platform

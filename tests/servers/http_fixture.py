@@ -11,7 +11,12 @@ Routes (NAME is a file under ROOT):
   /nolength/NAME   the file without a length, ended by closing the connection
   /slow/NAME       like /files, with a pause half-way through the body
   /announce/N      a 200 head announcing N bytes; the body never comes
+  /silent          takes the request and answers nothing
+  /drip            a 200 head without a length, then one byte every 50 ms
+  /endless         a 200 head without a length, then bytes as fast as they go
   anything else    404 Not Found
+The last three give up after 20 s or 8 MiB, whichever comes first, and close;
+a client without limits of its own then gets a short reply, not a hang.
 """
 import http.server
 import os
@@ -63,6 +68,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 else:
                     self.wfile.write(body)
                 return
+        if self.path in ("/silent", "/drip", "/endless"):
+            self.stream(self.path)
+            return
         if self.path.startswith("/announce/"):
             self.send_response(200)
             self.send_header("Content-Length", self.path[len("/announce/"):])
@@ -77,6 +85,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 say("timeout " + self.path)
             return
         self.send_error(404)
+
+    def stream(self, route):
+        give_up = time.monotonic() + 20
+        sent = 0
+        try:
+            if route != "/silent":
+                self.send_response(200)
+                self.end_headers()
+                self.wfile.flush()
+            while time.monotonic() < give_up and sent < 8 << 20:
+                if route == "/silent":
+                    time.sleep(0.05)
+                elif route == "/drip":
+                    self.wfile.write(b"d")
+                    self.wfile.flush()
+                    sent += 1
+                    time.sleep(0.05)
+                else:
+                    self.wfile.write(b"e" * 65536)
+                    sent += 65536
+            say("gave up " + route)
+        except OSError:
+            say("closed " + route)
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

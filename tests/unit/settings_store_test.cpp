@@ -1,10 +1,18 @@
 #include "flea_host/settings_store.hpp"
+#include "platform/files.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 namespace pellora::flea {
 namespace {
@@ -23,6 +31,7 @@ class SettingsStoreTest : public ::testing::Test {
             if (!out) return fail("write failed");
             return {};
         };
+        files_.read_file = platform::read_regular_file;
     }
     fs::path file() const { return dir_ / "app.pellora.desktop" / "flea.json"; }
     void write_file(const std::string& text) {
@@ -90,6 +99,63 @@ TEST_F(SettingsStoreTest, LoadTable) {
         }
     }
 }
+
+// Anything at the name that is not a plain file of at most 64 KiB counts as an
+// unreadable file: the defaults, and nothing waits or grows.
+TEST_F(SettingsStoreTest, OnlyAPlainFileOfAtMostTheCapIsRead) {
+    const std::string enabled = R"({"enabled": true})";
+    const auto padded = [&](std::size_t size) {
+        return enabled + std::string(size - enabled.size(), ' ');
+    };
+    FleaSettings on;
+    on.enabled = true;
+    const auto elsewhere = dir_ / "elsewhere.json";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        FleaSettings expected;
+    } cases[] = {
+        {"exactly the cap", [&] { write_file(padded(64 * 1024)); }, on},
+        {"one byte over", [&] { write_file(padded(64 * 1024 + 1)); }, {}},
+#ifndef _WIN32
+        {"link to a settings file",
+         [&] {
+             std::ofstream(elsewhere) << enabled;
+             fs::create_symlink(elsewhere, file());
+         },
+         {}},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file()); }, {}},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(file().parent_path());
+        c.plant();
+        EXPECT_EQ(load_flea_settings(files_), c.expected);
+    }
+}
+
+#ifndef _WIN32
+// A pipe whose writer would hand over valid settings: it is not opened for reading,
+// so the writer only gets in once the test itself reads.
+TEST_F(SettingsStoreTest, APipeIsNotRead) {
+    fs::create_directories(file().parent_path());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    std::thread writer([path = file()] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::string text = R"({"enabled": true})";
+        [[maybe_unused]] const auto written = ::write(fd, text.data(), text.size());
+        ::close(fd);
+    });
+    EXPECT_EQ(load_flea_settings(files_), FleaSettings{});
+    // Lets the writer finish.
+    const int reader = ::open(file().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+}
+#endif
 
 TEST_F(SettingsStoreTest, NoConfigDirectory) {
     files_.config_dir = [] { return std::optional<fs::path>(); };

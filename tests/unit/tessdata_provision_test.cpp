@@ -2,8 +2,13 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -33,19 +38,27 @@ struct FakeDigest {
     }
 };
 
+// Answers with `reply`, its body cut at the asked cap as a real client cuts it.
 class FakeHttp : public HttpClient {
   public:
     HttpOutcome reply;
     std::vector<std::string> urls;
+    std::vector<HttpLimits> limits;
     bool body_handed_over = false;
 
-    HttpOutcome get(const std::string& requested, const HeadCheck& accept) override {
+    HttpOutcome get(const std::string& requested, const HttpLimits& asked,
+                    const HeadCheck& accept) override {
         urls.push_back(requested);
+        limits.push_back(asked);
         HttpOutcome out = reply;
         if (out.head && !accept(*out.head)) {
             out.declined = true;
             out.body.clear();
             out.error.reset();
+        }
+        if (out.body.size() > asked.max_body) {
+            out.body.resize(asked.max_body);
+            out.error = body_limit_error(asked.max_body);
         }
         body_handed_over = !out.declined && out.head.has_value();
         return out;
@@ -83,13 +96,22 @@ class ProvisionTest : public ::testing::Test {
             },
             [this] { return config; },
             [this](std::span<const std::uint8_t> bytes) { return digest(bytes); },
-            platform::write_file_durably,
+            writer,
+            platform::read_regular_file,
         };
         return provision_language_data(env, {url, good.size(), "digest(" + good + ")"});
     }
 
     fs::path managed() const { return *config / "tessdata"; }
     fs::path file() const { return managed() / "eng.traineddata"; }
+    // The names in the managed folder; no temporary file may stay behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(managed()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     const test::ScratchDir scratch{"provision"};
     const fs::path root = scratch.path();
@@ -97,6 +119,7 @@ class ProvisionTest : public ::testing::Test {
     std::map<std::string, std::string> vars;
     FakeHttp http;
     FakeDigest digest;
+    DurableWriter writer = platform::write_file_durably;
 };
 
 TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUncheckedAndUnchanged) {
@@ -125,7 +148,7 @@ TEST_F(ProvisionTest, OverrideWithoutTheFileFallsBackToTheManagedDirectory) {
     EXPECT_EQ(*result.dir, managed());
     EXPECT_EQ(http.urls, std::vector<std::string>{url});
     EXPECT_EQ(read_file(file()), good);
-    EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"eng.traineddata"});
 }
 
 TEST_F(ProvisionTest, GoodCopyIsAcceptedWithoutARequest) {
@@ -147,6 +170,82 @@ TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
     ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(http.urls.size(), 1u);
     EXPECT_EQ(read_file(file()), good);
+}
+
+TEST_F(ProvisionTest, TheDownloadIsCappedAtTheExpectedSize) {
+    using namespace std::chrono_literals;
+    http.reply = ok_reply(good, good.size());
+    ASSERT_TRUE(run().dir);
+    EXPECT_EQ(http.limits, (std::vector<HttpLimits>{{good.size(), 15s, 5min}}));
+}
+
+// Only a plain file is trusted, read no further than the expected size: anything
+// else at the copy's name is replaced by a plain file, and what it led to is left be.
+TEST_F(ProvisionTest, OnlyAPlainFileOfTheExpectedSizeIsTrusted) {
+    const auto elsewhere = root / "elsewhere";
+    write_file(elsewhere, good);
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"longer copy", [&] { write_file(file(), good + "x"); }},
+#ifndef _WIN32
+        {"link to a good copy", [&] { fs::create_symlink(elsewhere, file()); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file()); }},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(managed());
+        fs::create_directories(managed());
+        c.plant();
+        http.urls.clear();
+        digest.calls = 0;
+        http.reply = ok_reply(good, good.size());
+
+        const auto result = run();
+
+        ASSERT_TRUE(result.dir) << result.dir.error();
+        EXPECT_EQ(http.urls.size(), 1u);
+        EXPECT_EQ(digest.calls, 1) << "only the download is checked";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+        EXPECT_EQ(read_file(file()), good);
+        EXPECT_EQ(read_file(elsewhere), good);
+    }
+}
+
+// The download's temporary file is always a new one: whatever was put at the name
+// it once had stays as it was, and so does what a link planted there points at.
+TEST_F(ProvisionTest, NothingPlantedBesideTheCopyIsWrittenTo) {
+    const auto victim = root / "victim";
+    const auto part = managed() / "eng.traineddata.part";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"file", [&] { write_file(part, "someone else's"); }},
+#ifndef _WIN32
+        {"link", [&] { fs::create_symlink(victim, part); }},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(managed());
+        fs::create_directories(managed());
+        write_file(victim, "someone else's");
+        c.plant();
+        http.reply = ok_reply(good, good.size());
+
+        const auto result = run();
+
+        ASSERT_TRUE(result.dir) << result.dir.error();
+        EXPECT_EQ(read_file(file()), good);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+        EXPECT_EQ(read_file(part), "someone else's");
+        EXPECT_EQ(read_file(victim), "someone else's");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"eng.traineddata", "eng.traineddata.part"}));
+    }
 }
 
 TEST_F(ProvisionTest, UnknownConfigDirectoryFailsWithoutAMessage) {
@@ -182,7 +281,7 @@ TEST_F(ProvisionTest, DownloadFailuresKeepTheOldFileAndNameTheirCause) {
          "expected " + std::to_string(good.size()) + " bytes, got 5", true},
         {"read error", broken, "reading " + url + ": Transferred a partial file", true},
         {"unannounced big body", ok_reply(std::string(40'000, 'x')),
-         "expected " + std::to_string(good.size()) + " bytes, got 40000", true},
+         "reading " + url + ": " + body_limit_error(good.size()), true},
         {"other content", ok_reply(other, other.size()),
          "checksum mismatch: got digest(" + other + ")", true},
     };
@@ -200,7 +299,7 @@ TEST_F(ProvisionTest, DownloadFailuresKeepTheOldFileAndNameTheirCause) {
         EXPECT_EQ(http.urls.size(), 1u);
         EXPECT_EQ(http.body_handed_over, c.body_read);
         EXPECT_EQ(read_file(file()), "old copy");
-        EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+        EXPECT_EQ(entries(), std::vector<std::string>{"eng.traineddata"});
     }
 }
 
@@ -214,18 +313,17 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
               "cannot create " + (root / "plain" / "tessdata").string() + ": Not a directory");
     EXPECT_TRUE(http.urls.empty());
 
-    // The temporary name is taken by a directory.
+    // No temporary file can be made.
     config = root / "config";
-    fs::create_directories(managed() / "eng.traineddata.part");
+    const auto temporary = managed() / "eng.traineddata.part.1";
+    writer = [&](const fs::path&, std::string_view, const DurableWriteOptions& options) {
+        EXPECT_EQ(options.temporary_prefix, "eng.traineddata.part");
+        return std::optional<DurableWriteFailure>(
+            {DurableWriteFailure::Stage::create, temporary, "No space left on device"});
+    };
     result = run();
-#ifdef _WIN32
-    const std::string opening_a_directory = "Access denied (error 5)";
-#else
-    const std::string opening_a_directory = "Is a directory";
-#endif
-    EXPECT_EQ(result.dir.error(), "writing " + (managed() / "eng.traineddata.part").string() +
-                                      ": " + opening_a_directory);
-    fs::remove_all(managed() / "eng.traineddata.part");
+    EXPECT_EQ(result.dir.error(), "writing " + temporary.string() + ": No space left on device");
+    writer = platform::write_file_durably;
 
     // The final name is a directory that is not empty.
     write_file(file() / "inside", "x");

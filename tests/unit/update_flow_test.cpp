@@ -15,14 +15,18 @@ const std::string endpoint = "https://service.test/updater/latest.json";
 const std::string package_url = "https://service.test/download/pellora-0.6.0";
 const std::string package = "new executable bytes";
 
-// Serves canned answers by URL and remembers what was asked.
+// Serves canned answers by URL, cut at the asked cap as a real client cuts them,
+// and remembers what was asked.
 class FakeHttp : public flea::HttpClient {
   public:
-    FakeHttp(std::map<std::string, flea::HttpOutcome> answers, std::vector<std::string>& urls)
-        : answers_(std::move(answers)), urls_(urls) {}
+    FakeHttp(std::map<std::string, flea::HttpOutcome> answers, std::vector<std::string>& urls,
+             std::map<std::string, flea::HttpLimits>& limits)
+        : answers_(std::move(answers)), urls_(urls), limits_(limits) {}
 
-    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck& accept) override {
+    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
+                          const flea::HeadCheck& accept) override {
         urls_.push_back(url);
+        limits_[url] = limits;
         const auto it = answers_.find(url);
         if (it == answers_.end()) {
             flea::HttpOutcome none;
@@ -31,12 +35,18 @@ class FakeHttp : public flea::HttpClient {
         }
         flea::HttpOutcome out = it->second;
         if (out.head && !accept(*out.head)) out.declined = true;
+        if (out.body.size() > limits.max_body) {
+            out.body.resize(limits.max_body);
+            out.error = flea::body_limit_error(limits.max_body);
+        }
         return out;
     }
 
   private:
     std::map<std::string, flea::HttpOutcome> answers_;
-    std::vector<std::string>& urls_;  // outlives the updater that owns this
+    // These outlive the updater that owns this.
+    std::vector<std::string>& urls_;
+    std::map<std::string, flea::HttpLimits>& limits_;
 };
 
 flea::HttpOutcome ok(std::string body) {
@@ -46,14 +56,17 @@ flea::HttpOutcome ok(std::string body) {
     return out;
 }
 
-std::string manifest(const std::string& version, const std::string& signature_b64) {
-    return R"({"version":")" + version +
-           R"(","notes":"n","pub_date":"2026-12-01T00:00:00Z","platforms":{"linux-x86_64":{"url":")" +
+// `notes` pad a manifest to any size.
+std::string manifest(const std::string& version, const std::string& signature_b64,
+                     const std::string& notes = "n") {
+    return R"({"version":")" + version + R"(","notes":")" + notes +
+           R"(","pub_date":"2026-12-01T00:00:00Z","platforms":{"linux-x86_64":{"url":")" +
            package_url + R"(","signature":")" + signature_b64 + R"("}}})";
 }
 
 struct Harness {
     std::vector<std::string> requested;
+    std::map<std::string, flea::HttpLimits> limits;
     std::vector<std::string> verified;
     std::vector<std::string> installed;
     int restarts = 0;
@@ -70,7 +83,7 @@ struct Harness {
         UpdateFlowDeps deps;
         deps.obtain = [this]() -> Result<std::unique_ptr<Updater>> {
             UpdaterParts parts;
-            parts.http = std::make_unique<FakeHttp>(answers, requested);
+            parts.http = std::make_unique<FakeHttp>(answers, requested, limits);
             parts.endpoint = endpoint;
             parts.current_version = current_version;
             parts.platform_key = "linux-x86_64";
@@ -158,6 +171,30 @@ TEST(UpdateFlow, CheckFailuresGiveOneLineAndNoPrompt) {
     }
 }
 
+std::string manifest_of_size(std::size_t size) {
+    const std::string bare = manifest("0.6.0", "b64:signs:" + package, "");
+    return manifest("0.6.0", "b64:signs:" + package, std::string(size - bare.size(), 'n'));
+}
+
+TEST(UpdateFlow, ManifestIsReadUpToItsCap) {
+    const struct {
+        std::size_t size;
+        std::string line;
+    } cases[] = {
+        {64 * 1024, ""},
+        {64 * 1024 + 1, "updater: check failed: reading " + endpoint +
+                            ": the response is longer than the 65536 bytes allowed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Harness h;
+        h.answers[endpoint] = ok(manifest_of_size(c.size));
+        h.run();
+        EXPECT_EQ(h.err.str(), c.line);
+        EXPECT_EQ(h.prompts.size(), c.line.empty() ? 1u : 0u);
+    }
+}
+
 TEST(UpdateFlow, UnusableBuildVersionMeansNoUpdater) {
     Harness h;
     h.current_version = "dev";
@@ -193,6 +230,11 @@ TEST(UpdateFlow, YesDownloadsVerifiesInstallsAndRestarts) {
               "Pellora 0.6.0 is available.\n\nInstall it now? The app will restart.");
     EXPECT_NE(h.prompt_thread, std::this_thread::get_id());
     EXPECT_EQ(h.urls(), (std::vector<std::string>{endpoint, package_url}));
+    using namespace std::chrono_literals;
+    EXPECT_EQ(h.limits, (std::map<std::string, flea::HttpLimits>{
+                            {endpoint, {64 * 1024, 15s, 30s}},
+                            {package_url, {256 * 1024 * 1024, 15s, 10min}},
+                        }));
     EXPECT_EQ(h.verified, std::vector<std::string>{package});
     EXPECT_EQ(h.installed, std::vector<std::string>{package});
     EXPECT_EQ(h.restarts, 1);

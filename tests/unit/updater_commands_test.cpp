@@ -16,7 +16,8 @@ class FakeHttp : public flea::HttpClient {
   public:
     FakeHttp(const std::map<std::string, std::string>& bodies, std::vector<std::string>& urls)
         : bodies_(bodies), urls_(urls) {}
-    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck&) override {
+    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits&,
+                          const flea::HeadCheck&) override {
         urls_.push_back(url);
         flea::HttpOutcome out;
         const auto it = bodies_.find(url);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,47 @@ TEST_F(ReplaceFileTest, UnwritableDirectoryGivesTheSystemText) {
     const auto replaced = replace_file_durably(dir_ / "missing" / "flea.json", "x");
     ASSERT_FALSE(replaced);
     EXPECT_EQ(replaced.error(), "No such file or directory");
+}
+
+TEST_F(ReplaceFileTest, ALinkAtAFormerTemporaryNameIsLeftAlone) {
+    std::ofstream(dir_ / "victim") << "untouched";
+    fs::create_symlink(dir_ / "victim", dir_ / "flea.json.tmp");
+    ASSERT_TRUE(replace_file_durably(dir_ / "flea.json", "new"));
+    EXPECT_EQ(read_file(dir_ / "victim"), "untouched");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "flea.json.tmp"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "flea.json")));
+    EXPECT_EQ(read_file(dir_ / "flea.json"), "new");
+}
+
+TEST_F(ReplaceFileTest, ReadingTakesOnlyAPlainFileUpToItsCap) {
+    std::ofstream(dir_ / "abc") << "abc";
+    std::ofstream(dir_ / "empty");
+    fs::create_symlink(dir_ / "abc", dir_ / "link");
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    const struct {
+        fs::path file;
+        std::uint64_t cap;
+        std::string bytes_or_error;
+        bool read;
+    } cases[] = {
+        {dir_ / "abc", 3, "abc", true},
+        {dir_ / "empty", 0, "", true},
+        {dir_ / "abc", 2, "larger than 2 bytes", false},
+        {dir_ / "link", 3, "a symbolic link", false},
+        {dir_ / "zero", 3, "a symbolic link", false},
+        {"/dev/zero", 3, "not a regular file", false},
+        {dir_ / "pipe", 3, "not a regular file", false},
+        {dir_ / "folder", 3, "not a regular file", false},
+        {dir_ / "missing", 3, "No such file or directory", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const auto read = read_regular_file(c.file, c.cap);
+        ASSERT_EQ(read.has_value(), c.read);
+        EXPECT_EQ(c.read ? *read : read.error(), c.bytes_or_error);
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ class TessdataHttpTest : public ::testing::Test {
             [this]() -> std::optional<fs::path> { return root / "config"; },
             [](std::span<const std::uint8_t> bytes) { return ext::sha256_hex(bytes); },
             platform::write_file_durably,
+            platform::read_regular_file,
         };
         return provision_language_data(
             env, {origin + path, data.size(), ext::sha256_hex(bytes_of(data))});
@@ -117,7 +118,7 @@ TEST_F(TessdataHttpTest, GoodCopyCostsNoRequestAndAChangedByteIsReplaced) {
     ASSERT_TRUE(result.dir) << result.dir.error();
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(read_file(file()), data);
-    EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(managed()), fs::directory_iterator()), 1);
 }
 
 TEST_F(TessdataHttpTest, RefusalsAndMismatchesLeaveTheOldFile) {
@@ -129,7 +130,7 @@ TEST_F(TessdataHttpTest, RefusalsAndMismatchesLeaveTheOldFile) {
         {"/missing", "GET " + origin + "/missing -> HTTP 404 Not Found"},
         {"/announce/40000000", "refusing a 40000000-byte language file"},
         {"/nolength/huge.traineddata",
-         "expected " + std::to_string(data.size()) + " bytes, got 40000000"},
+         "reading " + origin + "/nolength/huge.traineddata: " + body_limit_error(data.size())},
         {"/files/other.traineddata",
          "checksum mismatch: got " +
              ext::sha256_hex(bytes_of(read_file(root / "served" / "other.traineddata")))},
@@ -179,7 +180,7 @@ TEST_F(TessdataHttpTest, OverlappingRunsEndWithOneGoodFile) {
     ASSERT_TRUE(first.dir) << first.dir.error();
     ASSERT_TRUE(second.dir) << second.dir.error();
     EXPECT_EQ(read_file(file()), data);
-    EXPECT_FALSE(fs::exists(managed() / "eng.traineddata.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(managed()), fs::directory_iterator()), 1);
     // The later run found the earlier one's file.
     EXPECT_EQ(requests().size(), 1u);
 }

@@ -5,6 +5,8 @@
 # - language_data_service_test: the real eng.traineddata over WinHTTP, put in place
 #   under the roaming application data; a 404 and a copy with one byte changed (a
 #   second dev service, --tessdata) are refused with the product's texts.
+# - http_limits_service_test: WinHTTP against the download tests' server
+#   (tests/servers/http_fixture.py): bodies over the cap and requests past their time end.
 # - update_install_service_test: the start-up update trusting a minisign key made here;
 #   the package signed by another key, cut short, or a signature of other bytes is
 #   refused; the signed package is installed by msiexec. Afterwards this script checks
@@ -25,6 +27,7 @@ done
 tests="$build_dir/tests/services"
 tessdata=/usr/share/tesseract-ocr/5/tessdata/eng.traineddata
 for file in "$tests/language_data_service_test.exe" "$tests/update_install_service_test.exe" \
+    "$tests/http_limits_service_test.exe" \
     "$build_dir/pellora.exe" "$build_dir/Pellora.msi" "$build_dir/packaging/pellora.ico" "$tessdata"; do
     [ -f "$file" ] || fail "$file is missing"
 done
@@ -74,6 +77,22 @@ dev_origin=$origin
 start_dev_service altered --tessdata "$altered"
 run_test language_data_service_test PELLORA_DEV_ORIGIN="$dev_origin" PELLORA_ALTERED_ORIGIN="$origin" \
     PELLORA_ALTERED_SHA256="$(sha256sum "$altered" | cut -d' ' -f1)" PELLORA_TESSDATA_FILE="$(win "$tessdata")"
+
+# --- HTTP limits ------------------------------------------------------------------------
+mkdir "$work/fixture"
+python3 "$source_dir/tests/servers/http_fixture.py" "$work/fixture" >"$work/fixture.out" 2>"$work/fixture.err" &
+session_pids+=($!)
+fixture_port=
+for _ in $(seq 200); do
+    if [[ "$(head -n 1 "$work/fixture.out")" =~ ^port\ ([0-9]+)$ ]]; then
+        fixture_port=${BASH_REMATCH[1]}
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$fixture_port" ] || { cat "$work/fixture.err" >&2; fail "the download tests' server did not start"; }
+run_test http_limits_service_test PELLORA_FIXTURE_ORIGIN="http://127.0.0.1:$fixture_port" \
+    PELLORA_FIXTURE_ROOT="$(win "$work/fixture")"
 
 # --- update install --------------------------------------------------------------------
 mkdir "$work/served" "$work/keys" "$work/signatures"

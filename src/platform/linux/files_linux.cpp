@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -39,19 +40,22 @@ Result<> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-// A named temporary file is created or truncated; an unnamed one is new.
-int open_temporary(std::string& temp, bool named) {
-    if (named) return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return ::mkostemp(temp.data(), O_CLOEXEC);
-}
-
-// ".<name>.XXXXXX", appended piece by piece: GCC 12 at -O3 takes "." + string for an
-// overlapping copy (-Werror=restrict, a false positive) in release builds.
-std::string hidden_pattern(const std::filesystem::path& name) {
-    std::string pattern = ".";
-    pattern += name.string();
+// "<prefix>.XXXXXX", by default ".<name>.XXXXXX"; appended piece by piece: GCC 12 at
+// -O3 takes "." + string for an overlapping copy (-Werror=restrict, a false positive).
+std::string temporary_pattern(const std::filesystem::path& name, const std::string& prefix) {
+    std::string pattern;
+    if (prefix.empty()) {
+        pattern = ".";
+        pattern += name.string();
+    } else {
+        pattern = prefix;
+    }
     pattern += ".XXXXXX";
     return pattern;
+}
+
+std::string too_large(std::uint64_t max_size) {
+    return "larger than " + std::to_string(max_size) + " bytes";
 }
 
 }  // namespace
@@ -60,11 +64,11 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
                                                       std::string_view bytes,
                                                       const DurableWriteOptions& options) {
     using Stage = DurableWriteFailure::Stage;
-    const bool named = !options.temporary_name.empty();
-    std::string temp = (target.parent_path() /
-                        (named ? options.temporary_name : hidden_pattern(target.filename())))
-                           .string();
-    Fd file(open_temporary(temp, named));
+    std::string temp =
+        (target.parent_path() / temporary_pattern(target.filename(), options.temporary_prefix))
+            .string();
+    // O_CREAT | O_EXCL, as mkostemp opens, fails on any name that exists, a link too.
+    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0) return DurableWriteFailure{Stage::create, temp, errno_text()};
     const auto failed = [&](Stage stage, std::string error) {
         ::unlink(temp.c_str());
@@ -85,9 +89,32 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
 }
 
 Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes) {
-    const auto failed = write_file_durably(path, bytes, {path.filename().string() + ".tmp", false});
+    const auto failed = write_file_durably(path, bytes, {});
     if (failed) return fail(failed->error);
     return {};
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_size) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return fail(errno == ELOOP ? "a symbolic link" : errno_text());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return fail(errno_text());
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > max_size) return fail(too_large(max_size));
+    // The file may grow while it is read: nothing past max_size is kept.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno_text());
+        if (n == 0) return bytes;
+        if (static_cast<std::uint64_t>(n) > max_size - bytes.size())
+            return fail(too_large(max_size));
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace pellora::platform

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 
@@ -11,9 +13,11 @@ namespace {
 
 struct Transfer {
     const flea::HeadCheck* accept = nullptr;
+    std::uint64_t max_body = 0;
     flea::HttpHead head;
     bool head_complete = false;
     bool declined = false;
+    bool over_limit = false;
     std::string body;
 };
 
@@ -64,6 +68,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
                 transfer.declined = true;
                 return 0;  // aborts before any body byte is read
             }
+            if (transfer.head.content_length && *transfer.head.content_length > transfer.max_body) {
+                transfer.over_limit = true;
+                return 0;
+            }
         }
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         if (equals_ignoring_case(trim(line.substr(0, colon)), "content-length")) {
@@ -81,8 +89,16 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
+    if (size * count > transfer.max_body - transfer.body.size()) {
+        transfer.over_limit = true;
+        return 0;  // aborts the transfer
+    }
     transfer.body.append(data, size * count);
     return size * count;
+}
+
+long at_least_1ms(std::chrono::milliseconds limit) {
+    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(limit.count(), 1));
 }
 
 struct EasyDeleter {
@@ -91,7 +107,8 @@ struct EasyDeleter {
 
 class CurlClient final : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck& accept) override {
+    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
+                          const flea::HeadCheck& accept) override {
         static std::once_flag global;
         std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -103,6 +120,7 @@ class CurlClient final : public flea::HttpClient {
         }
         Transfer transfer;
         transfer.accept = &accept;
+        transfer.max_body = limits.max_body;
         char error_text[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
@@ -111,12 +129,17 @@ class CurlClient final : public flea::HttpClient {
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error_text);
         curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);  // worker threads
+        // 0 would mean "no limit" to curl; a limit of 0 ms is 1 ms here.
+        curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, at_least_1ms(limits.connect));
+        curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, at_least_1ms(limits.total));
         const CURLcode code = curl_easy_perform(easy.get());
 
         outcome.declined = transfer.declined;
         outcome.body = std::move(transfer.body);
         if (transfer.head_complete) outcome.head = transfer.head;
-        if (code != CURLE_OK && !transfer.declined) {
+        if (transfer.over_limit) {
+            outcome.error = flea::body_limit_error(limits.max_body);
+        } else if (code != CURLE_OK && !transfer.declined) {
             outcome.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
         }
         return outcome;

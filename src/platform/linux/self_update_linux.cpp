@@ -68,7 +68,7 @@ std::vector<std::string> own_arguments() {
 Result<> replace_executable(const std::filesystem::path& target, const std::string& package) {
     using Stage = DurableWriteFailure::Stage;
     const auto failed =
-        write_file_durably(target, package, {.temporary_name = {}, .executable = true});
+        write_file_durably(target, package, {.temporary_prefix = {}, .executable = true});
     if (!failed) return {};
     switch (failed->stage) {
         case Stage::create:

@@ -2,9 +2,13 @@
 
 #include <winhttp.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
+#include <climits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/http.hpp"
@@ -45,8 +49,7 @@ std::string_view own_words(DWORD code) {
 }
 
 // WinHTTP's codes have their texts in its own module, not the system's.
-std::string last_error() {
-    const DWORD code = GetLastError();
+std::string last_error(DWORD code = GetLastError()) {
     std::string text = windows::error_text(code, GetModuleHandleW(L"winhttp.dll"));
     const std::string_view words = own_words(code);
     if (text == "error " + std::to_string(code) && !words.empty()) {
@@ -106,9 +109,50 @@ std::optional<flea::HttpHead> read_head(HINTERNET request) {
     return head;
 }
 
+// Every wait of a synchronous request is bounded by what is left of its total time,
+// so a server that trickles bytes ends the request as surely as a silent one.
+class Deadline {
+  public:
+    explicit Deadline(std::chrono::milliseconds total)
+        : total_(total), end_(std::chrono::steady_clock::now() + total) {}
+
+    // The time left, at least 1 ms (WinHTTP reads 0 as "no limit"); none once it is over.
+    std::optional<int> left_ms() const {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        return static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    }
+    // Bounds the request's next wait for data by the time left; false when none is.
+    bool bound(HINTERNET request, DWORD option) const {
+        const auto left = left_ms();
+        if (!left) return false;
+        DWORD value = static_cast<DWORD>(*left);
+        WinHttpSetOption(request, option, &value, sizeof(value));
+        return true;
+    }
+    std::string error() const {
+        return "the request timed out after " + std::to_string(total_.count()) + " ms";
+    }
+    // The text of a call that failed with `code`: a wait cut short by the deadline is its own.
+    std::string error_of(DWORD code) const {
+        return code == ERROR_WINHTTP_TIMEOUT && !left_ms() ? error() : last_error(code);
+    }
+
+  private:
+    std::chrono::milliseconds total_;
+    std::chrono::steady_clock::time_point end_;
+};
+
+int clamp_ms(std::chrono::milliseconds limit) {
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 1, INT_MAX));
+}
+
 class WinHttpClient final : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HeadCheck& accept) override {
+    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
+                          const flea::HeadCheck& accept) override {
+        const Deadline deadline(limits.total);
         flea::HttpOutcome outcome;
         const auto wide = windows::to_wide(url);
         if (!wide) {
@@ -137,8 +181,10 @@ class WinHttpClient final : public flea::HttpClient {
             outcome.error = "cannot start an HTTP client: " + last_error();
             return outcome;
         }
-        // No timeout, as the interface promises; a stalled server is the caller's to abandon.
-        WinHttpSetTimeouts(session.get(), 0, 0, 0, 0);
+        // Name lookup and connecting within the connect limit, the rest within the total.
+        const int connect = std::min(clamp_ms(limits.connect), clamp_ms(limits.total));
+        WinHttpSetTimeouts(session.get(), connect, connect, clamp_ms(limits.total),
+                           clamp_ms(limits.total));
         const Internet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
         // Sent as given: WinHTTP escapes nothing, certificates are checked.
         const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
@@ -147,11 +193,17 @@ class WinHttpClient final : public flea::HttpClient {
             connection ? WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags)
                        : nullptr);
-        if (!request ||
-            !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-            !WinHttpReceiveResponse(request.get(), nullptr)) {
+        if (!request || !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
             outcome.error = last_error();
+            return outcome;
+        }
+        if (!deadline.bound(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT)) {
+            outcome.error = deadline.error();
+            return outcome;
+        }
+        if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+            outcome.error = deadline.error_of(GetLastError());
             return outcome;
         }
         outcome.head = read_head(request.get());
@@ -163,20 +215,34 @@ class WinHttpClient final : public flea::HttpClient {
             outcome.declined = true;  // closing the request drops the body unread
             return outcome;
         }
-        read_body(request.get(), outcome);
+        const auto announced = outcome.head->content_length;
+        if (announced && *announced > limits.max_body) {
+            outcome.error = flea::body_limit_error(limits.max_body);
+            return outcome;
+        }
+        read_body(request.get(), limits.max_body, deadline, outcome);
         return outcome;
     }
 
   private:
-    static void read_body(HINTERNET request, flea::HttpOutcome& outcome) {
+    static void read_body(HINTERNET request, std::uint64_t max_body, const Deadline& deadline,
+                          flea::HttpOutcome& outcome) {
         std::array<char, 64 * 1024> buffer;
         for (;;) {
+            if (!deadline.bound(request, WINHTTP_OPTION_RECEIVE_TIMEOUT)) {
+                outcome.error = deadline.error();
+                return;
+            }
             DWORD got = 0;
             if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-                outcome.error = last_error();
+                outcome.error = deadline.error_of(GetLastError());
                 return;
             }
             if (got == 0) break;
+            if (got > max_body - outcome.body.size()) {
+                outcome.error = flea::body_limit_error(max_body);
+                return;
+            }
             outcome.body.append(buffer.data(), got);
         }
         // Should a connection close early without an error, the announced length tells.

@@ -1,3 +1,9 @@
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
 #include "platform/process.hpp"
 #include "platform/self_update.hpp"
 #include "platform/windows/command_line_quote.hpp"
@@ -21,29 +27,75 @@ std::optional<std::wstring> folder_from(Fill fill) {
     return buffer;
 }
 
-// A file of our own making: created new, so nothing already there is reused.
-Result<std::wstring> write_package(const std::string& package) {
+struct PackageFile {
+    Handle file;
+    std::wstring path;
+};
+
+// Whether `file` holds exactly `bytes`, read from its start.
+bool holds(HANDLE file, std::string_view bytes) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || std::uint64_t(size.QuadPart) != bytes.size()) return false;
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+        if (got == 0) return bytes.empty();
+        if (got > bytes.size() || bytes.substr(0, got) != std::string_view(buffer.data(), got))
+            return false;
+        bytes.remove_prefix(got);
+    }
+}
+
+// A file opened to be shared for reading only: while its handle is open nobody can
+// write, replace or delete it. No link at `path` is followed.
+Handle open_shared_for_reading(const std::wstring& path, DWORD access, DWORD disposition) {
+    return Handle(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Written through a new file of our own, then opened again for reading only and
+// checked: msiexec opens a package only while no handle may write to it, ours
+// included, and between the two opens another program could have changed it.
+Result<PackageFile> write_package(const std::string& package) {
     const auto temp =
         folder_from([](WCHAR* buffer, DWORD size) { return GetTempPathW(size, buffer); });
     if (!temp) return fail("no temporary folder: " + error_text(GetLastError()));
     const std::wstring stem = *temp + L"pellora-update-" + std::to_wstring(GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = stem + L"-" + std::to_wstring(attempt) + L".msi";
-        Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle file = open_shared_for_reading(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
         if (!file) {
             const auto code = GetLastError();
             if (code == ERROR_FILE_EXISTS) continue;
             return fail("creating the installer file: " + error_text(code));
         }
-        if (const auto written = windows::write_and_flush(file.get(), package); !written) {
+        const auto failed = [&](std::string text) -> Result<PackageFile> {
             file.reset();
             DeleteFileW(path.c_str());
-            return fail("writing the installer file: " + written.error());
+            return fail(std::move(text));
+        };
+        if (const auto written = windows::write_and_flush(file.get(), package); !written) {
+            return failed("writing the installer file: " + written.error());
         }
-        return path;
+        file.reset();
+        file = open_shared_for_reading(path, GENERIC_READ, OPEN_EXISTING);
+        if (!file) return failed("opening the installer file: " + error_text(GetLastError()));
+        if (GetFileType(file.get()) != FILE_TYPE_DISK || !holds(file.get(), package)) {
+            return failed("the installer file was changed by another program");
+        }
+        return PackageFile{std::move(file), std::move(path)};
     }
     return fail("creating the installer file: every name is taken");
+}
+
+// The package stays as written while this process lives: its handle closes only with it.
+void keep_until_exit(Handle file) {
+    static std::mutex mutex;
+    static std::vector<Handle> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(std::move(file));
 }
 
 }  // namespace
@@ -55,12 +107,15 @@ Result<> start_passive_installer(const std::string& verified_package) {
     if (!system) return fail("no system folder: " + error_text(GetLastError()));
     const std::wstring msiexec = *system + L"msiexec.exe";
 
-    const auto package = write_package(verified_package);
+    auto package = write_package(verified_package);
     if (!package) return fail(package.error());
-    const auto remove_package = [&] { DeleteFileW(package->c_str()); };
+    const auto remove_package = [&] {
+        package->file.reset();
+        DeleteFileW(package->path.c_str());
+    };
 
     const auto msiexec_utf8 = windows::to_utf8(msiexec, windows::InvalidUtf16::reject);
-    const auto package_utf8 = windows::to_utf8(*package, windows::InvalidUtf16::reject);
+    const auto package_utf8 = windows::to_utf8(package->path, windows::InvalidUtf16::reject);
     if (!msiexec_utf8 || !package_utf8) {
         remove_package();
         return fail("the installer's path cannot be passed on a command line");
@@ -85,6 +140,7 @@ Result<> start_passive_installer(const std::string& verified_package) {
     // The installer runs on by itself; its handles are not needed here.
     Handle process(info.hProcess);
     Handle thread(info.hThread);
+    keep_until_exit(std::move(package->file));
     return {};
 }
 
