@@ -46,9 +46,15 @@
                 reject("command not allowed from a frame");
                 return;
             }
+            // As the shell would answer it: arguments are an object or nothing.
+            if (args !== undefined && args !== null &&
+                (typeof args !== "object" || Array.isArray(args))) {
+                reject("command arguments must be a JSON object");
+                return;
+            }
             const id = next_id++;
             try {
-                post({kind: "call", id, cmd: String(cmd), args: args === undefined ? {} : args});
+                post({kind: "call", id, cmd: String(cmd), args: args == null ? {} : args});
             } catch (error) {
                 reject(String(error));
                 return;
