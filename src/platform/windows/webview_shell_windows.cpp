@@ -2,7 +2,6 @@
 
 #include <knownfolders.h>
 #include <objbase.h>
-#include <shlobj.h>
 
 #include <memory>
 
@@ -31,14 +30,11 @@ class ComApartment {
 };
 
 Result<std::filesystem::path> engine_data_folder(const std::string& identifier) {
-    wchar_t* raw = nullptr;
-    const HRESULT result =
-        SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &raw);
-    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> path(raw, &CoTaskMemFree);
-    if (FAILED(result) || !path || !*path) return fail("no local application data folder");
+    const auto local = windows::known_folder(FOLDERID_LocalAppData);
+    if (!local) return fail("no local application data folder");
     const auto name = windows::to_wide(identifier);
     if (!name || name->empty()) return fail("the application identifier is not a folder name");
-    return std::filesystem::path(path.get()) / *name;
+    return *local / *name;
 }
 
 // Pumps messages until the engine's environment has arrived.

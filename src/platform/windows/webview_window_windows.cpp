@@ -18,16 +18,12 @@ namespace {
 using Microsoft::WRL::ComPtr;
 using namespace webview2;
 
-struct CoTaskMemFreer {
-    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
-};
-
 // A string the engine hands over (ours to free), as UTF-8; empty on failure.
 template <class Getter>
 std::string engine_string(Getter get) {
     LPWSTR raw = nullptr;
     const HRESULT result = get(&raw);
-    const std::unique_ptr<wchar_t, CoTaskMemFreer> text(raw);
+    const CoTaskString text(raw);
     if (FAILED(result) || !text) return {};
     return to_utf8(text.get(), InvalidUtf16::replace).value_or(std::string());
 }

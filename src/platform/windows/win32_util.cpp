@@ -1,5 +1,7 @@
 #include "platform/windows/win32_util.hpp"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -79,6 +81,15 @@ Result<> write_and_flush(HANDLE file, std::string_view bytes) {
     if (auto written = write_all(file, bytes); !written) return written;
     if (!FlushFileBuffers(file)) return fail(error_text(GetLastError()));
     return {};
+}
+
+std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
+    wchar_t* raw = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw);
+    // The buffer is freed even when the call fails.
+    const CoTaskString path(raw);
+    if (FAILED(result) || !path || !*path) return std::nullopt;
+    return std::filesystem::path(path.get());
 }
 
 void register_window_class(const wchar_t* name) {

@@ -3,6 +3,11 @@
 // conversion at the API boundary.
 #include <windows.h>
 
+#include <objbase.h>
+#include <shtypes.h>
+
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +56,16 @@ std::optional<std::wstring> to_wide(std::string_view text);
 // The system's description of an error code, with the code itself. Codes of a
 // library with its own messages (WinHTTP's) are looked up in `messages` first.
 std::string error_text(DWORD code, HMODULE messages = nullptr);
+
+// A string the system allocated for the caller with CoTaskMemAlloc.
+struct CoTaskMemFreer {
+    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+using CoTaskString = std::unique_ptr<wchar_t, CoTaskMemFreer>;
+
+// A known folder of the current user (e.g. FOLDERID_LocalAppData); none when the
+// system has none.
+std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id);
 
 // Registers a window class of this module whose messages go to DefWindowProcW
 // until a window is given its own procedure; again for the same name is harmless.
