@@ -1,5 +1,7 @@
 #include "app/assembly.hpp"
 
+#include <thread>
+
 #include "app/commands.hpp"
 #include "app/external_links.hpp"
 #include "flea_host/overlay.hpp"
@@ -42,9 +44,18 @@ PageCommands page_commands(desktop::Shell& shell, const Assembly& assembly) {
     c.flea_overlay_resize = on_flea(host, flea::flea_overlay_resize);
     c.flea_overlay_set_interactive = on_flea(host, flea::flea_overlay_set_interactive);
     if (assembly.services.updater_command) {
+        // Network work: off the loop, so a slow or silent update server never
+        // holds up the pages. Detached, so ending the shell never waits for it.
         c.updater = [&shell, run = assembly.services.updater_command](std::string_view name,
-                                                                      const nlohmann::json& args) {
-            return run(shell, name, args);
+                                                                      const nlohmann::json& args,
+                                                                      const desktop::Reply& reply) {
+            std::thread([&shell, run, name = std::string(name), args, reply] {
+                try {
+                    reply(run(shell, name, args));
+                } catch (const std::exception& e) {
+                    reply(fail(e.what()));
+                }
+            }).detach();
         };
     }
     return c;
@@ -70,8 +81,9 @@ desktop::ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::s
         if (services.start_update_task) services.start_update_task(shell);
     };
     hooks.dispatch = [shared, grants = config.grants](desktop::Shell& shell,
-                                                      const desktop::CommandCall& call) {
-        return CommandDispatcher(grants, page_commands(shell, *shared)).dispatch(call);
+                                                      const desktop::CommandCall& call,
+                                                      const desktop::Reply& reply) {
+        CommandDispatcher(grants, page_commands(shell, *shared)).dispatch(call, reply);
     };
     return hooks;
 }

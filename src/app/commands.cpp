@@ -74,21 +74,20 @@ class ArgReader {
 
 }  // namespace
 
-desktop::CommandOutcome CommandDispatcher::dispatch(const desktop::CommandCall& call) const {
+void CommandDispatcher::dispatch(const desktop::CommandCall& call,
+                                 const desktop::Reply& reply) const {
     std::string_view name = call.name;
     if (name.starts_with(updater_command_prefix)) {
         name.remove_prefix(updater_command_prefix.size());
-        if (!grants_.updater_allowed(call.window, call.origin)) {
-            return fail(refused(call));
-        }
+        if (!grants_.updater_allowed(call.window, call.origin)) return reply(fail(refused(call)));
         if (std::ranges::find(updater_commands, name) == updater_commands.end() ||
             !commands_.updater) {
-            return fail(not_found(call));
+            return reply(fail(not_found(call)));
         }
-        return commands_.updater(name, call.args);
+        return commands_.updater(name, call.args, reply);
     }
-    if (!grants_.core_allowed(call.window, call.origin)) return fail(refused(call));
-    return run_page_command(call);
+    if (!grants_.core_allowed(call.window, call.origin)) return reply(fail(refused(call)));
+    reply(run_page_command(call));
 }
 
 desktop::CommandOutcome CommandDispatcher::run_page_command(

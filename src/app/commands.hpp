@@ -28,7 +28,9 @@ struct PageCommands {
         flea_overlay_resize;
     std::function<desktop::CommandOutcome(bool interactive)> flea_overlay_set_interactive;
     // `name` without the prefix: check, download, install, download_and_install.
-    std::function<desktop::CommandOutcome(std::string_view name, const nlohmann::json& args)>
+    // These take long, so they answer through `reply`.
+    std::function<void(std::string_view name, const nlohmann::json& args,
+                       const desktop::Reply& reply)>
         updater;
 };
 
@@ -37,7 +39,7 @@ class CommandDispatcher {
     CommandDispatcher(desktop::Grants grants, PageCommands commands)
         : grants_(std::move(grants)), commands_(std::move(commands)) {}
 
-    desktop::CommandOutcome dispatch(const desktop::CommandCall& call) const;
+    void dispatch(const desktop::CommandCall& call, const desktop::Reply& reply) const;
 
   private:
     desktop::CommandOutcome run_page_command(const desktop::CommandCall& call) const;

@@ -107,20 +107,21 @@ std::optional<desktop::CommandOutcome> run_platform_command(const desktop::Comma
     return fail(call.name + " not allowed");
 }
 
-desktop::CommandOutcome answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
-                                    EventListeners& listeners, const AppInfo& info,
-                                    const std::string& window, PostedCall call) {
+void answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
+                 EventListeners& listeners, const AppInfo& info, const std::string& window,
+                 PostedCall call, const Reply& reply) {
     // Checked before anything runs, shell commands included.
     if (auto allowed = may_call(grants, window, call.origin); !allowed)
-        return fail(std::move(allowed).error());
+        return reply(fail(std::move(allowed).error()));
     const desktop::CommandCall command{std::move(call.command), std::move(call.args), window,
                                        std::move(call.origin)};
-    if (auto outcome = run_platform_command(command, listeners, info)) return std::move(*outcome);
-    if (!hooks.dispatch) return fail("command " + command.name + " not found");
+    if (auto outcome = run_platform_command(command, listeners, info))
+        return reply(std::move(*outcome));
+    if (!hooks.dispatch) return reply(fail("command " + command.name + " not found"));
     try {
-        return hooks.dispatch(shell, command);
+        hooks.dispatch(shell, command, reply);
     } catch (const std::exception& e) {
-        return fail(e.what());
+        reply(fail(e.what()));
     }
 }
 

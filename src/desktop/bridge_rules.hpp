@@ -60,10 +60,10 @@ std::optional<desktop::CommandOutcome> run_platform_command(const desktop::Comma
 
 // One call from a page of `window`, checked and run: refused unless the window
 // and origin may call, then the shell's own commands, then the application's
-// dispatcher. The same path for every engine.
-desktop::CommandOutcome answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
-                                    EventListeners& listeners, const AppInfo& info,
-                                    const std::string& window, PostedCall call);
+// dispatcher. The same path for every engine; `reply` may be answered later.
+void answer_call(Shell& shell, const ShellHooks& hooks, const Grants& grants,
+                 EventListeners& listeners, const AppInfo& info, const std::string& window,
+                 PostedCall call, const Reply& reply);
 
 // Script, for the shell's script world, that hands one event to the page.
 // Empty when the payload is not JSON.

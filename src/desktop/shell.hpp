@@ -12,6 +12,7 @@
 #include "base/geometry.hpp"
 #include "base/result.hpp"
 #include "desktop/command.hpp"
+#include "desktop/reply.hpp"
 #include "desktop/window.hpp"
 
 namespace pellora::desktop {
@@ -87,8 +88,9 @@ struct ShellHooks {
     std::function<void(Shell&, std::string_view label)> on_page_loaded;
     // Once, after the configured windows exist and before the loop runs.
     std::function<void(Shell&)> on_startup;
-    // Every page invoke that passed the bridge. Runs on the loop thread.
-    std::function<CommandOutcome(Shell&, const CommandCall&)> dispatch;
+    // Every page invoke that passed the bridge. Runs on the loop thread; answers
+    // through `reply`, at once or later from another thread.
+    std::function<void(Shell&, const CommandCall&, const Reply& reply)> dispatch;
 };
 
 }  // namespace pellora::desktop

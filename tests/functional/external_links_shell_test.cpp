@@ -92,15 +92,15 @@ window.open = function () {
     hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, app::external_link_script());
     };
-    hooks.dispatch = [&calls](desktop::Shell&,
-                              const desktop::CommandCall& call) -> desktop::CommandOutcome {
-        if (call.name != "open_external") return fail("not found");
+    hooks.dispatch = [&calls](desktop::Shell&, const desktop::CommandCall& call,
+                              const desktop::Reply& reply) {
+        if (call.name != "open_external") return reply(fail("not found"));
         const std::string url = call.args.value("url", "");
         {
             std::lock_guard lock(calls.mutex);
             calls.urls.push_back(url);
         }
-        return app::open_external(url);
+        reply(app::open_external(url));
     };
     const auto config = main_page_config(site, "main.html");
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,14 +26,14 @@ struct Dispatched {
 
     desktop::ShellHooks hooks() {
         desktop::ShellHooks hooks;
-        hooks.dispatch = [this](desktop::Shell&,
-                                const desktop::CommandCall& call) -> desktop::CommandOutcome {
+        hooks.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call,
+                                const desktop::Reply& reply) {
             std::lock_guard lock(mutex);
             calls.push_back(call);
             if (call.name == "test_echo")
-                return nlohmann::ordered_json(
-                    {{"args", call.args}, {"window", call.window}, {"origin", call.origin}});
-            return fail("command " + call.name + " not found");
+                return reply(nlohmann::ordered_json(
+                    {{"args", call.args}, {"window", call.window}, {"origin", call.origin}}));
+            reply(fail("command " + call.name + " not found"));
         };
         return hooks;
     }
@@ -134,6 +135,50 @@ TEST(WebviewBridge, AllowedPageCallsAndCrossOriginFrameIsRefused) {
     }
     EXPECT_EQ(calls[0].name, "test_echo");
     EXPECT_EQ(calls[1].name, "no_such_command");
+}
+
+TEST(WebviewBridge, ACallAnsweredLaterFromAnotherThreadHoldsUpNoOtherCall) {
+    prepare_webview_environment();
+    PageServer site;
+    site.write_page("main.html", std::string("<!doctype html><body>") + report_script + R"(<script>
+const P = window.__PELLORA__;
+const settle = (what, p) => p.then(v => report(what + '-ok:' + JSON.stringify(v)),
+                                   e => report(what + '-err:' + e));
+settle('later', P.core.invoke('test_later'));
+settle('now', P.core.invoke('test_now'));
+settle('dropped', P.core.invoke('test_drop'));
+</script>)");
+    std::mutex mutex;
+    std::optional<desktop::Reply> held;
+    desktop::ShellHooks hooks;
+    hooks.dispatch = [&](desktop::Shell&, const desktop::CommandCall& call,
+                         const desktop::Reply& reply) {
+        if (call.name == "test_later") {
+            std::lock_guard lock(mutex);
+            held = reply;
+        } else if (call.name == "test_now") {
+            reply(nlohmann::ordered_json("now"));
+        }
+        // test_drop: the reply goes unanswered.
+    };
+    const auto config =
+        config_for({page_window("main", site.origin() + "/main.html")}, site.origin());
+
+    run_shell(config, hooks, [&](desktop::Shell&) {
+        EXPECT_EQ(site.wait_report("now-"), "now-ok:\"now\"");
+        EXPECT_EQ(site.wait_report("dropped-"), "dropped-err:the command ended without an answer");
+        std::optional<desktop::Reply> reply;
+        {
+            std::lock_guard lock(mutex);
+            reply.swap(held);
+        }
+        ASSERT_TRUE(reply);
+        // Still waiting, and answered from this thread, not the loop's.
+        for (const auto& seen : site.reports()) EXPECT_FALSE(seen.starts_with("later-")) << seen;
+        (*reply)(nlohmann::ordered_json{{"late", true}});
+        (*reply)(nlohmann::ordered_json("a second answer is dropped"));
+        EXPECT_EQ(site.wait_report("later-"), "later-ok:{\"late\":true}");
+    });
 }
 
 TEST(WebviewBridge, UnlistedOriginAndUngrantedWindowAreRefusedEverything) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace pellora::app {
@@ -32,8 +33,8 @@ struct Recorder {
         c.flea_overlay_set_interactive = [this](bool on) {
             return note(std::string("flea_overlay_set_interactive ") + (on ? "true" : "false"));
         };
-        c.updater = [this](std::string_view name, const json&) {
-            return note("updater " + std::string(name));
+        c.updater = [this](std::string_view name, const json&, const desktop::Reply& reply) {
+            reply(note("updater " + std::string(name)));
         };
         return c;
     }
@@ -47,8 +48,13 @@ class DispatchTest : public ::testing::Test {
   protected:
     desktop::CommandOutcome call(std::string name, json args, std::string window = "main",
                                  std::string origin = dev) {
-        return dispatcher_.dispatch(
-            {std::move(name), std::move(args), std::move(window), std::move(origin)});
+        std::optional<desktop::CommandOutcome> answer;
+        // A reply left unanswered answers when it goes, so `answer` is always set.
+        dispatcher_.dispatch(
+            {std::move(name), std::move(args), std::move(window), std::move(origin)},
+            desktop::Reply(
+                [&answer](desktop::CommandOutcome outcome) { answer = std::move(outcome); }));
+        return std::move(*answer);
     }
     Recorder recorder_;
     CommandDispatcher dispatcher_{desktop::Grants{{service, dev}}, recorder_.commands()};

@@ -6,6 +6,7 @@
 // page, its transparency, its messages for real) is checked by hand on Windows.
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,10 +48,25 @@ class Win32ShellTest : public ::testing::Test {
     }
 
     Win32ShellTest() {
-        hooks_.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call) {
+        hooks_.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call,
+                                 const desktop::Reply& reply) {
             calls_.push_back(call);
-            return desktop::CommandOutcome(json{{"echo", call.name}});
+            if (call.name == "test_later") return held_.push_back(reply);
+            if (call.name != "test_drop") reply(desktop::CommandOutcome(json{{"echo", call.name}}));
         };
+    }
+
+    // A web message as the engine would report it: the replies the page got
+    // once the loop has run.
+    std::vector<std::string> message(const std::string& label, const std::string& source,
+                                     const std::string& text) {
+        shell_.on_message(label, source, text,
+                          [this](const std::string& reply) { posted_.push_back(reply); });
+        return posted_since_pump();
+    }
+    std::vector<std::string> posted_since_pump() {
+        pump();
+        return std::exchange(posted_, {});
     }
 
     HWND create(const desktop::WindowOptions& options) {
@@ -67,6 +83,8 @@ class Win32ShellTest : public ::testing::Test {
     ShellConfig config_ = shell_config(app_);
     desktop::ShellHooks hooks_;
     std::vector<desktop::CommandCall> calls_;
+    std::vector<desktop::Reply> held_;
+    std::vector<std::string> posted_;
     Win32Shell shell_{config_, hooks_, nullptr};
 };
 
@@ -217,12 +235,12 @@ TEST_F(Win32ShellTest, WebMessagesAreAnsweredForTheDocumentTheEngineNames) {
     create(overlay());
     const std::string call = R"({"kind":"call","id":9,"cmd":"flea_get_settings","args":{"a":1}})";
 
-    const auto granted = shell_.on_message("main", origin() + "/some/page?q#f", call);
-    ASSERT_TRUE(granted);
-    EXPECT_EQ(json::parse(*granted), (json{{"kind", "reply"},
-                                           {"id", 9},
-                                           {"ok", true},
-                                           {"value", {{"echo", "flea_get_settings"}}}}));
+    const auto granted = message("main", origin() + "/some/page?q#f", call);
+    ASSERT_EQ(granted.size(), 1u);
+    EXPECT_EQ(json::parse(granted[0]), (json{{"kind", "reply"},
+                                             {"id", 9},
+                                             {"ok", true},
+                                             {"value", {{"echo", "flea_get_settings"}}}}));
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0].window, "main");
     EXPECT_EQ(calls_[0].origin, origin());
@@ -242,26 +260,55 @@ TEST_F(Win32ShellTest, WebMessagesAreAnsweredForTheDocumentTheEngineNames) {
         {"other", origin() + "/", "command not allowed in window \"other\""},
     };
     for (const auto& r : refused) {
-        const auto reply = shell_.on_message(r.label, r.source, call);
-        ASSERT_TRUE(reply) << r.source;
-        EXPECT_EQ(json::parse(*reply),
+        const auto reply = message(r.label, r.source, call);
+        ASSERT_EQ(reply.size(), 1u) << r.source;
+        EXPECT_EQ(json::parse(reply[0]),
                   (json{{"kind", "reply"}, {"id", 9}, {"ok", false}, {"error", r.error}}))
             << r.source;
     }
     EXPECT_EQ(calls_.size(), 1u);  // nothing refused reached the application
 
     // The shell's own commands answer too; the overlay window is granted them.
-    const auto name = shell_.on_message("flea-overlay", origin() + "/overlay/flea",
-                                        R"({"kind":"call","id":1,"cmd":"shell:app.name"})");
-    ASSERT_TRUE(name);
-    EXPECT_EQ(json::parse(*name)["value"], "Pellora");
+    const auto name = message("flea-overlay", origin() + "/overlay/flea",
+                              R"({"kind":"call","id":1,"cmd":"shell:app.name"})");
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_EQ(json::parse(name[0])["value"], "Pellora");
 
     // Nothing to answer: a document's first notice, and messages without a call id.
-    EXPECT_EQ(shell_.on_message("main", origin() + "/", R"({"kind":"hello"})"), std::nullopt);
-    EXPECT_EQ(shell_.on_message("main", origin() + "/", "not json"), std::nullopt);
-    const auto bad_args =
-        shell_.on_message("main", origin() + "/", R"({"kind":"call","id":4,"cmd":"c","args":[1]})");
-    EXPECT_EQ(bad_args, std::nullopt);
+    EXPECT_TRUE(message("main", origin() + "/", R"({"kind":"hello"})").empty());
+    EXPECT_TRUE(message("main", origin() + "/", "not json").empty());
+    EXPECT_TRUE(
+        message("main", origin() + "/", R"({"kind":"call","id":4,"cmd":"c","args":[1]})").empty());
+}
+
+TEST_F(Win32ShellTest, ACallAnsweredLaterFromAnotherThreadReachesThePageOnTheLoop) {
+    create(main_window());
+    const auto call = [](int id, const char* cmd) {
+        return json{{"kind", "call"}, {"id", id}, {"cmd", cmd}}.dump();
+    };
+    EXPECT_TRUE(message("main", origin() + "/", call(1, "test_later")).empty());
+    ASSERT_EQ(held_.size(), 1u);
+    // Meanwhile other calls are answered, and one nobody answers is settled.
+    const auto now = message("main", origin() + "/", call(2, "test_now"));
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(json::parse(now[0])["id"], 2);
+    const auto dropped = message("main", origin() + "/", call(3, "test_drop"));
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(json::parse(dropped[0]), (json{{"kind", "reply"},
+                                             {"id", 3},
+                                             {"ok", false},
+                                             {"error", "the command ended without an answer"}}));
+
+    std::thread([reply = held_.front()] {
+        reply(desktop::CommandOutcome(json{{"late", true}}));
+    }).join();
+    held_.clear();
+    // Handed to the loop, not posted from the answering thread.
+    EXPECT_TRUE(posted_.empty());
+    const auto later = posted_since_pump();
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(json::parse(later[0]),
+              (json{{"kind", "reply"}, {"id", 1}, {"ok", true}, {"value", {{"late", true}}}}));
 }
 
 TEST_F(Win32ShellTest, TasksFromOtherThreadsRunOnTheLoopUntilItEnds) {

@@ -15,8 +15,9 @@ GtkShell::GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks)
     window_events_.on_page_loaded = [this](const std::string& label) {
         if (hooks_.on_page_loaded) hooks_.on_page_loaded(*this, label);
     };
-    window_events_.on_invoke = [this](const std::string& label, std::string_view posted) {
-        return on_invoke(label, posted);
+    window_events_.on_invoke = [this](const std::string& label, std::string_view posted,
+                                      ScriptReply reply) {
+        on_invoke(label, posted, std::move(reply));
     };
     window_events_.on_destroyed = [this](const std::string& label) { on_destroyed(label); };
 }
@@ -143,12 +144,24 @@ void GtkShell::deliver(const std::optional<std::string>& label, const std::strin
     });
 }
 
-std::string GtkShell::on_invoke(const std::string& label, std::string_view posted) {
+void GtkShell::on_invoke(const std::string& label, std::string_view posted, ScriptReply reply) {
     auto decoded = desktop::bridge::decode_posted_call(posted);
-    if (!decoded) return desktop::bridge::reply_text(fail(decoded.error()));
+    if (!decoded) return reply.answer(desktop::bridge::reply_text(fail(decoded.error())));
+    const std::uint64_t id = next_waiting_++;
+    waiting_.emplace(id, std::move(reply));
+    // Answers always reach the page through the loop's queue, from whichever
+    // thread they come: the queue runs nothing once the shell has ended.
+    const desktop::Reply answer([this, id, queue = queue_](desktop::CommandOutcome outcome) {
+        queue->post(
+            [this, id, text = desktop::bridge::reply_text(outcome)] { answer_waiting(id, text); });
+    });
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
-    return desktop::bridge::reply_text(desktop::bridge::answer_call(
-        *this, hooks_, grants_, listeners_, info, label, std::move(*decoded)));
+    desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label,
+                                 std::move(*decoded), answer);
+}
+
+void GtkShell::answer_waiting(std::uint64_t id, const std::string& text) {
+    if (auto waiting = waiting_.extract(id)) waiting.mapped().answer(text);
 }
 
 void GtkShell::on_destroyed(const std::string& label) {

@@ -2,6 +2,8 @@
 // desktop::Shell on GTK 3 + WebKitGTK: windows by label, the bridge's checks,
 // events to listening pages, and the hand-over to the event-loop thread.
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,7 +62,8 @@ class GtkShell final : public desktop::Shell {
                   const std::string& payload_json);
     void deliver(const std::optional<std::string>& label, const std::string& event,
                  const std::string& script);
-    std::string on_invoke(const std::string& label, std::string_view posted);
+    void on_invoke(const std::string& label, std::string_view posted, ScriptReply reply);
+    void answer_waiting(std::uint64_t id, const std::string& text);
     void on_destroyed(const std::string& label);
     void quit();
 
@@ -73,6 +76,9 @@ class GtkShell final : public desktop::Shell {
     std::shared_ptr<LoopQueue> queue_ = std::make_shared<LoopQueue>();
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_{g_main_loop_new(nullptr, FALSE)};
     std::thread::id loop_thread_ = std::this_thread::get_id();
+    // Calls whose answer has not come yet, by a number of their own.
+    std::map<std::uint64_t, ScriptReply> waiting_;
+    std::uint64_t next_waiting_ = 1;
     std::atomic<bool> exit_requested_ = false;
 };
 

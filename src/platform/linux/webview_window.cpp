@@ -193,10 +193,12 @@ gboolean WebviewWindow::on_message(WebKitUserContentManager*, JSCValue* value,
     std::string posted;
     if (jsc_value_is_string(value)) posted = GCharPtr(jsc_value_to_string(value)).get();
     const std::string label = w->label();
-    const std::string answer = w->events_.on_invoke ? w->events_.on_invoke(label, posted)
-                                                    : std::string(R"({"ok":false,"error":""})");
-    auto text = adopt(jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
-    webkit_script_message_reply_return_value(reply, text.get());
+    // Kept past this handler: a command may answer later.
+    ScriptReply answer(reply, jsc_value_get_context(value));
+    if (w->events_.on_invoke)
+        w->events_.on_invoke(label, posted, std::move(answer));
+    else
+        answer.answer(R"({"ok":false,"error":""})");
     return TRUE;
 }
 

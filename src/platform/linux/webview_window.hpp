@@ -12,6 +12,7 @@
 
 #include "desktop/shell.hpp"
 #include "platform/linux/gtk_object.hpp"
+#include "platform/linux/script_reply.hpp"
 
 namespace pellora::platform::gtk {
 
@@ -24,8 +25,9 @@ inline constexpr const char* shell_world = "pellora-bridge";
 struct WindowEvents {
     std::function<void(const std::string& label)> on_page_committed;
     std::function<void(const std::string& label)> on_page_loaded;
-    // Posted text of the script world -> reply text.
-    std::function<std::string(const std::string& label, std::string_view posted)> on_invoke;
+    // Posted text of the script world, and where its answer goes (now or later).
+    std::function<void(const std::string& label, std::string_view posted, ScriptReply reply)>
+        on_invoke;
     std::function<void(const std::string& label)> on_destroyed;
 };
 

@@ -21,12 +21,13 @@ MessageLoop::MessageLoop() {
 }
 
 MessageLoop::~MessageLoop() {
-    tasks_.close();
+    tasks_->close();
     if (window_) DestroyWindow(window_);
 }
 
-bool MessageLoop::post(std::function<void()> task) {
-    const auto posted = tasks_.post(std::move(task));
+bool MessageLoop::Poster::operator()(std::function<void()> task) const {
+    // A closed queue drops the task before the window, perhaps gone, is touched.
+    const auto posted = tasks_->post(std::move(task));
     if (posted == desktop::TaskQueue::Posted::needs_wake && window_)
         PostMessageW(window_, run_tasks_message, 0, 0);
     return posted != desktop::TaskQueue::Posted::dropped && window_;
@@ -47,7 +48,7 @@ void MessageLoop::quit() {
 LRESULT CALLBACK MessageLoop::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == run_tasks_message) {
         if (auto* loop = reinterpret_cast<MessageLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            loop->tasks_.run_pending();
+            loop->tasks_->run_pending();
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);

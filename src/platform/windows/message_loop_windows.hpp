@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "desktop/task_queue.hpp"
@@ -20,19 +21,33 @@ class MessageLoop {
 
     // Any thread; false when the loop is closed and the task was dropped.
     // Always deferred, never run inside this call.
-    bool post(std::function<void()> task);
+    bool post(std::function<void()> task) { return poster()(std::move(task)); }
+
+    // Posts like post(), and may outlive the loop: tasks are dropped then.
+    class Poster {
+      public:
+        bool operator()(std::function<void()> task) const;
+
+      private:
+        friend class MessageLoop;
+        Poster(std::shared_ptr<desktop::TaskQueue> tasks, HWND window)
+            : tasks_(std::move(tasks)), window_(window) {}
+        std::shared_ptr<desktop::TaskQueue> tasks_;
+        HWND window_;
+    };
+    Poster poster() const { return Poster(tasks_, window_); }
     bool on_loop_thread() const { return std::this_thread::get_id() == thread_; }
 
     // Loop thread: pumps messages until quit().
     void run();
     void quit();
     // Loop thread: drops every task from now on.
-    void close() { tasks_.close(); }
+    void close() { tasks_->close(); }
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-    desktop::TaskQueue tasks_;
+    std::shared_ptr<desktop::TaskQueue> tasks_ = std::make_shared<desktop::TaskQueue>();
     std::thread::id thread_ = std::this_thread::get_id();
     HWND window_ = nullptr;
 };

@@ -70,8 +70,9 @@ Win32Shell::Win32Shell(const ShellConfig& config, const desktop::ShellHooks& hoo
       environment_(std::move(environment)),
       icon_(icon_from_rgba(config.icon_rgba_32x32)) {
     window_events_.on_message = [this](const std::string& label, const std::string& source,
-                                       const std::string& message) {
-        return on_message(label, source, message);
+                                       const std::string& message,
+                                       std::function<void(const std::string&)> post_reply) {
+        on_message(label, source, message, std::move(post_reply));
     };
     window_events_.on_page_loaded = [this](const std::string& label) {
         if (hooks_.on_page_loaded) hooks_.on_page_loaded(*this, label);
@@ -203,23 +204,29 @@ Result<> Win32Shell::emit(std::optional<std::string> label, std::string_view eve
     return {};
 }
 
-std::optional<std::string> Win32Shell::on_message(const std::string& label,
-                                                  const std::string& source_uri,
-                                                  const std::string& message_json) {
+void Win32Shell::on_message(const std::string& label, const std::string& source_uri,
+                            const std::string& message_json,
+                            std::function<void(const std::string& reply)> post_reply) {
     auto message = desktop::bridge::decode_page_message(message_json);
-    if (!message) return std::nullopt;  // nothing to answer: no call id
+    if (!message) return;  // nothing to answer: no call id
     if (message->kind == desktop::bridge::PageMessage::Kind::document_started) {
         // The page that listened is gone; its successor registers afresh.
         listeners_.clear(label);
-        return std::nullopt;
+        return;
     }
     // The caller's origin is the engine's word for the posting document.
     desktop::bridge::PostedCall call{desktop::origin_of_url(source_uri),
                                      std::move(message->command), std::move(message->args)};
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
-    return desktop::bridge::reply_message(
-        message->id, desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label,
-                                                  std::move(call)));
+    // Answers always reach the page through the loop's queue, from whichever
+    // thread they come: the queue runs nothing once the shell has ended.
+    desktop::Reply reply([id = message->id, post_reply = std::move(post_reply),
+                          post = loop_.poster()](desktop::CommandOutcome outcome) {
+        post(
+            [post_reply, text = desktop::bridge::reply_message(id, outcome)] { post_reply(text); });
+    });
+    desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label, std::move(call),
+                                 reply);
 }
 
 void Win32Shell::on_destroyed(const std::string& label) {

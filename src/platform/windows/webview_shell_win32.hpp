@@ -42,10 +42,11 @@ class Win32Shell final : public desktop::Shell {
     // Fails when a configured window cannot get its web view.
     Result<> run();
 
-    // A web message of a document in window `label`, as the engine reports it:
-    // the reply to post back, if any.
-    std::optional<std::string> on_message(const std::string& label, const std::string& source_uri,
-                                          const std::string& message_json);
+    // A web message of a document in window `label`, as the engine reports it.
+    // A call's answer goes to `post_reply` on the loop thread, perhaps later.
+    void on_message(const std::string& label, const std::string& source_uri,
+                    const std::string& message_json,
+                    std::function<void(const std::string& reply)> post_reply);
 
     Result<> create_window(const desktop::WindowOptions& options) override;
     bool has_window(std::string_view label) override;

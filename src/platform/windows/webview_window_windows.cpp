@@ -148,8 +148,11 @@ void WebviewWindow::configure_view() {
                     engine_string([&](LPWSTR* out) { return args->get_Source(out); });
                 const std::string message =
                     engine_string([&](LPWSTR* out) { return args->get_WebMessageAsJson(out); });
-                if (auto reply = window.events_.on_message(window.label(), source, message))
-                    (void)window.post_json(*reply);
+                window.events_.on_message(window.label(), source, message,
+                                          [alive](const std::string& reply) {
+                                              if (const auto later = alive.lock(); later && *later)
+                                                  (void)(*later)->post_json(reply);
+                                          });
                 return S_OK;
             })
             .Get(),

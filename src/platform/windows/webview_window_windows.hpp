@@ -19,9 +19,11 @@ namespace pellora::platform::windows {
 
 // What a window reports to its shell. on_destroyed always destroys the window.
 struct WebviewEvents {
-    // A message a document posted; the answer, if any, is posted back to the page.
-    std::function<std::optional<std::string>(
-        const std::string& label, const std::string& source_uri, const std::string& message_json)>
+    // A message a document posted. `post_reply` sends an answer back to the
+    // page; loop thread only, and a no-op once the window is gone.
+    std::function<void(const std::string& label, const std::string& source_uri,
+                       const std::string& message_json,
+                       std::function<void(const std::string& reply)> post_reply)>
         on_message;
     std::function<void(const std::string& label)> on_page_loaded;
     std::function<void(const std::string& label, const std::string& error)> on_engine_failed;
