@@ -36,6 +36,7 @@ Result<> GtkShell::run() {
     if (hooks_.on_startup) hooks_.on_startup(*this);
     if (!exit_requested_ && !windows_.none_configured_left()) g_main_loop_run(loop_.get());
     queue_->close();
+    waiting_.clear();  // no answer can reach them now
     windows_.clear();
     // Let the toolkit take the windows off the screen before returning.
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
