@@ -1,25 +1,16 @@
 #pragma once
-// A private X server for one test program: started on a free display number,
+// A private Xvfb for one test program: started on a free display number,
 // exported as DISPLAY, killed at the end.
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/x_server.hpp"
 
 namespace pellora::test {
 
-class Xvfb {
+class Xvfb : public XServer {
   public:
     // `record`: with the RECORD extension, which the input hooks need.
     explicit Xvfb(const std::string& screen = "1280x1024x24", bool record = true);
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
 };
 
 // One server shared by every test of a program (created on first use).
