@@ -212,6 +212,7 @@ void Win32Shell::on_message(const std::string& label, const std::string& source_
     if (message->kind == desktop::bridge::PageMessage::Kind::document_started) {
         // The page that listened is gone; its successor registers afresh.
         listeners_.clear(label);
+        ++documents_[label];
         return;
     }
     // The caller's origin is the engine's word for the posting document.
@@ -219,11 +220,16 @@ void Win32Shell::on_message(const std::string& label, const std::string& source_
                                      std::move(message->command), std::move(message->args)};
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
     // Answers always reach the page through the loop's queue, from whichever
-    // thread they come: the queue runs nothing once the shell has ended.
-    desktop::Reply reply([id = message->id, post_reply = std::move(post_reply),
+    // thread they come: the queue runs nothing once the shell has ended. Call
+    // ids start again in every document, so a late answer for a page that has
+    // gone is dropped rather than taken for its successor's call.
+    desktop::Reply reply([this, label, document = documents_[label], id = message->id,
+                          post_reply = std::move(post_reply),
                           post = loop_.poster()](desktop::CommandOutcome outcome) {
-        post(
-            [post_reply, text = desktop::bridge::reply_message(id, outcome)] { post_reply(text); });
+        post([this, label, document, post_reply,
+              text = desktop::bridge::reply_message(id, outcome)] {
+            if (documents_[label] == document) post_reply(text);
+        });
     });
     desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label, std::move(call),
                                  reply);
@@ -231,6 +237,7 @@ void Win32Shell::on_message(const std::string& label, const std::string& source_
 
 void Win32Shell::on_destroyed(const std::string& label) {
     listeners_.clear(label);
+    ++documents_[label];
     if (windows_.remove(label)) loop_.quit();
 }
 
