@@ -5,7 +5,6 @@
 // Loop thread only.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
