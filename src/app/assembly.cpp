@@ -54,6 +54,8 @@ PageCommands page_commands(desktop::Shell& shell, const Assembly& assembly) {
                     reply(run(shell, name, args));
                 } catch (const std::exception& e) {
                     reply(fail(e.what()));
+                } catch (...) {
+                    reply(fail("the updater failed"));
                 }
             }).detach();
         };

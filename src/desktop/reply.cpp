@@ -10,7 +10,13 @@ class Reply::Pending {
     explicit Pending(std::function<void(CommandOutcome)> deliver) : deliver_(std::move(deliver)) {}
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
-    ~Pending() { settle(fail(std::string(unanswered_call_text))); }
+    ~Pending() {
+        try {
+            settle(fail(std::string(unanswered_call_text)));
+        } catch (...) {
+            // Nothing can be told from a destructor; the page's call stays open.
+        }
+    }
 
     void settle(CommandOutcome outcome) {
         std::function<void(CommandOutcome)> deliver;
@@ -31,7 +37,7 @@ Reply::Reply(std::function<void(CommandOutcome)> deliver)
     : pending_(std::make_shared<Pending>(std::move(deliver))) {}
 
 void Reply::operator()(CommandOutcome outcome) const {
-    pending_->settle(std::move(outcome));
+    if (pending_) pending_->settle(std::move(outcome));  // none once moved from
 }
 
 }  // namespace pellora::desktop

@@ -22,6 +22,11 @@ void TaskQueue::run_pending() {
     for (auto& task : batch) task();
 }
 
+bool TaskQueue::closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
 void TaskQueue::close() {
     std::deque<std::function<void()>> dropped;
     std::lock_guard lock(mutex_);

@@ -20,9 +20,10 @@ class TaskQueue {
     void run_pending();
     // Loop thread: runs nothing from now on.
     void close();
+    bool closed() const;
 
   private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
     bool woken_ = false;
     bool closed_ = false;

@@ -27,7 +27,7 @@ function documentWithBridge({ topLevel = true } = {}) {
       if (type === "message") listeners.push(listener);
     },
   };
-  const context = vm.createContext({ console });
+  const context = vm.createContext({ console, crypto: require("node:crypto").webcrypto });
   context.window = context;
   context.top = topLevel ? context : {};
   context.chrome = { webview };
@@ -47,14 +47,16 @@ test("calls are posted with an id and settled by the shell's reply of that id", 
   const { bridge, posted, shellSays } = documentWithBridge();
   const first = settle(bridge.core.invoke("flea_get_settings", { a: [1] }));
   const second = settle(bridge.core.invoke("flea_scan_now"));
+  const id = posted[1].id;
+  assert.ok(Number.isSafeInteger(id) && id > 0);
   assert.deepEqual(posted.slice(1), [
-    { kind: "call", id: 1, cmd: "flea_get_settings", args: { a: [1] } },
-    { kind: "call", id: 2, cmd: "flea_scan_now", args: {} },
+    { kind: "call", id, cmd: "flea_get_settings", args: { a: [1] } },
+    { kind: "call", id: id + 1, cmd: "flea_scan_now", args: {} },
   ]);
-  shellSays({ kind: "reply", id: 2, ok: false, error: "command not allowed" });
-  shellSays({ kind: "reply", id: 99, ok: true, value: "for nobody" });
+  shellSays({ kind: "reply", id: id + 1, ok: false, error: "command not allowed" });
+  shellSays({ kind: "reply", id: id + 99, ok: true, value: "for nobody" });
   shellSays("not an object");
-  shellSays({ kind: "reply", id: 1, ok: true, value: { enabled: true } });
+  shellSays({ kind: "reply", id, ok: true, value: { enabled: true } });
   assert.deepEqual(await first, ["ok", { enabled: true }]);
   assert.deepEqual(await second, ["err", "command not allowed"]);
 });
@@ -70,7 +72,7 @@ test("arguments that are not an object are refused before anything is posted", a
   const [outcome] = await settle(bridge.core.invoke("c", cyclic));
   assert.equal(outcome, "err");
   void settle(bridge.core.invoke("c", null));
-  assert.deepEqual(posted.slice(1), [{ kind: "call", id: 2, cmd: "c", args: {} }]);
+  assert.deepEqual(posted.slice(1), [{ kind: "call", id: posted[1].id, cmd: "c", args: {} }]);
 });
 
 test("events reach the listeners of their name until they stop listening", async () => {
@@ -78,17 +80,31 @@ test("events reach the listeners of their name until they stop listening", async
   const seen = [];
   // Copied out of the document's own objects, so they compare as plain values.
   const listening = bridge.event.listen("flea:scan", (event) => seen.push(JSON.parse(JSON.stringify(event))));
-  assert.deepEqual(posted[1], { kind: "call", id: 1, cmd: "shell:event.listen", args: { event: "flea:scan" } });
-  shellSays({ kind: "reply", id: 1, ok: true, value: 7 });
+  const id = posted[1].id;
+  assert.deepEqual(posted[1], { kind: "call", id, cmd: "shell:event.listen", args: { event: "flea:scan" } });
+  shellSays({ kind: "reply", id, ok: true, value: 7 });
   const unlisten = await listening;
   shellSays({ kind: "event", event: "flea:hide", payload: null });
   shellSays({ kind: "event", event: "flea:scan", payload: { text: "M855" } });
   assert.deepEqual(seen, [{ event: "flea:scan", id: 7, payload: { text: "M855" } }]);
   void unlisten();
   assert.deepEqual(posted[2], {
-    kind: "call", id: 2, cmd: "shell:event.unlisten", args: { event: "flea:scan", eventId: 7 } });
+    kind: "call", id: id + 1, cmd: "shell:event.unlisten", args: { event: "flea:scan", eventId: 7 } });
   shellSays({ kind: "event", event: "flea:scan", payload: 2 });
   assert.equal(seen.length, 1);
+});
+
+test("a late reply for the document before is not taken for this one's call", async () => {
+  // The shell answers some calls later; by then the window may hold a new document.
+  const before = documentWithBridge();
+  void settle(before.bridge.core.invoke("updater:check"));
+  const late = before.posted[1];
+  const now = documentWithBridge();
+  const call = settle(now.bridge.core.invoke("flea_get_settings"));
+  assert.notEqual(now.posted[1].id, late.id);
+  now.shellSays({ kind: "reply", id: late.id, ok: true, value: "for the page before" });
+  now.shellSays({ kind: "reply", id: now.posted[1].id, ok: true, value: "for this page" });
+  assert.deepEqual(await call, ["ok", "for this page"]);
 });
 
 test("in a frame every call is refused and nothing is posted", async () => {

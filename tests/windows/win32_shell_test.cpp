@@ -311,24 +311,6 @@ TEST_F(Win32ShellTest, ACallAnsweredLaterFromAnotherThreadReachesThePageOnTheLoo
               (json{{"kind", "reply"}, {"id", 1}, {"ok", true}, {"value", {{"late", true}}}}));
 }
 
-TEST_F(Win32ShellTest, ALateAnswerIsNotTakenForTheNextDocumentsCall) {
-    create(main_window());
-    const std::string later = R"({"kind":"call","id":1,"cmd":"test_later"})";
-    EXPECT_TRUE(message("main", origin() + "/", later).empty());
-    ASSERT_EQ(held_.size(), 1u);
-    // The page goes; its successor starts its call ids at 1 again.
-    EXPECT_TRUE(message("main", origin() + "/next", R"({"kind":"hello"})").empty());
-    EXPECT_TRUE(message("main", origin() + "/next", later).empty());
-    ASSERT_EQ(held_.size(), 2u);
-
-    held_.front()(desktop::CommandOutcome(json("for the page that went")));
-    EXPECT_TRUE(posted_since_pump().empty());
-    held_.back()(desktop::CommandOutcome(json("for this page")));
-    const auto answered = posted_since_pump();
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(json::parse(answered[0])["value"], "for this page");
-}
-
 TEST_F(Win32ShellTest, TasksFromOtherThreadsRunOnTheLoopUntilItEnds) {
     config_.windows = {main_window()};
     std::vector<int> order;

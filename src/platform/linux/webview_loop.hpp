@@ -13,6 +13,7 @@ class LoopQueue : public std::enable_shared_from_this<LoopQueue> {
     bool post(std::function<void()> task);
     // Loop thread only: runs nothing from now on.
     void close() { tasks_.close(); }
+    bool closed() const { return tasks_.closed(); }
 
   private:
     desktop::TaskQueue tasks_;

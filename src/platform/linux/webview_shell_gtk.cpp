@@ -150,12 +150,19 @@ void GtkShell::on_invoke(const std::string& label, std::string_view posted, Scri
     if (!decoded) return reply.answer(desktop::bridge::reply_text(fail(decoded.error())));
     const std::uint64_t id = next_waiting_++;
     waiting_.emplace(id, std::move(reply));
-    // Answers always reach the page through the loop's queue, from whichever
-    // thread they come: the queue runs nothing once the shell has ended.
-    const desktop::Reply answer([this, id, queue = queue_](desktop::CommandOutcome outcome) {
-        queue->post(
-            [this, id, text = desktop::bridge::reply_text(outcome)] { answer_waiting(id, text); });
-    });
+    // On the loop thread an answer goes out at once, ahead of any event emitted
+    // after it; from other threads it is queued. A closed queue means the shell
+    // has ended: nothing is answered then.
+    const desktop::Reply answer(
+        [this, id, queue = queue_, loop_thread = loop_thread_](desktop::CommandOutcome outcome) {
+            auto task = [this, id, text = desktop::bridge::reply_text(outcome)] {
+                answer_waiting(id, text);
+            };
+            if (std::this_thread::get_id() != loop_thread)
+                queue->post(std::move(task));
+            else if (!queue->closed())
+                task();
+        });
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
     desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label,
                                  std::move(*decoded), answer);

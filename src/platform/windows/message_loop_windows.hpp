@@ -27,6 +27,7 @@ class MessageLoop {
     class Poster {
       public:
         bool operator()(std::function<void()> task) const;
+        bool closed() const { return tasks_->closed(); }
 
       private:
         friend class MessageLoop;

@@ -13,7 +13,11 @@
 
     const pending = new Map();
     const handlers = new Map();
-    let next_id = 1;
+    // Call ids start at a random point in every document, so a late reply meant
+    // for the page before this one never matches a call of this one.
+    const start = new Uint32Array(1);
+    window.crypto.getRandomValues(start);
+    let next_id = start[0] * 4096 + 1;  // below 2^44: exact as a JSON number
 
     if (post && top_level) {
         listen_host("message", (e) => {

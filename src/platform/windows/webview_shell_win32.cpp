@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "desktop/url_origin.hpp"
 #include "desktop/web_messages.hpp"
@@ -212,32 +213,31 @@ void Win32Shell::on_message(const std::string& label, const std::string& source_
     if (message->kind == desktop::bridge::PageMessage::Kind::document_started) {
         // The page that listened is gone; its successor registers afresh.
         listeners_.clear(label);
-        ++documents_[label];
         return;
     }
     // The caller's origin is the engine's word for the posting document.
     desktop::bridge::PostedCall call{desktop::origin_of_url(source_uri),
                                      std::move(message->command), std::move(message->args)};
     const desktop::bridge::AppInfo info{config_.app_name, config_.app_version};
-    // Answers always reach the page through the loop's queue, from whichever
-    // thread they come: the queue runs nothing once the shell has ended. Call
-    // ids start again in every document, so a late answer for a page that has
-    // gone is dropped rather than taken for its successor's call.
-    desktop::Reply reply([this, label, document = documents_[label], id = message->id,
-                          post_reply = std::move(post_reply),
-                          post = loop_.poster()](desktop::CommandOutcome outcome) {
-        post([this, label, document, post_reply,
-              text = desktop::bridge::reply_message(id, outcome)] {
-            if (documents_[label] == document) post_reply(text);
+    // On the loop thread an answer goes out at once, ahead of any event emitted
+    // after it; from other threads it is posted to the loop. A closed loop means
+    // the shell has ended: nothing is answered then. (A late answer for a page
+    // that has gone meets a new document whose call ids never match it.)
+    desktop::Reply reply(
+        [id = message->id, post_reply = std::move(post_reply), post = loop_.poster(),
+         loop_thread = std::this_thread::get_id()](desktop::CommandOutcome outcome) {
+            auto text = desktop::bridge::reply_message(id, outcome);
+            if (std::this_thread::get_id() != loop_thread)
+                post([post_reply, text = std::move(text)] { post_reply(text); });
+            else if (!post.closed())
+                post_reply(text);
         });
-    });
     desktop::bridge::answer_call(*this, hooks_, grants_, listeners_, info, label, std::move(call),
                                  reply);
 }
 
 void Win32Shell::on_destroyed(const std::string& label) {
     listeners_.clear(label);
-    ++documents_[label];
     if (windows_.remove(label)) loop_.quit();
 }
 

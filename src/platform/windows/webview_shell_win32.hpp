@@ -2,8 +2,6 @@
 // desktop::Shell on Win32 + WebView2: windows by label, the bridge's checks,
 // events to listening pages, and the hand-over to the event-loop thread.
 #include <atomic>
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -86,9 +84,6 @@ class Win32Shell final : public desktop::Shell {
     Microsoft::WRL::ComPtr<webview2::ICoreWebView2Environment> environment_;
     IconHandle icon_;
     desktop::bridge::EventListeners listeners_;
-    // Per window, how many documents have started (or the window gone): a
-    // reply is for the document it was asked in.
-    std::map<std::string, std::uint64_t, std::less<>> documents_;
     WebviewEvents window_events_;
     MessageLoop loop_;
     WindowRegistry<WebviewWindow> windows_;
