@@ -22,7 +22,7 @@ constexpr std::uint64_t interior_max_mean = 59;
 constexpr std::int32_t strip_width = 420, strip_height = 28;
 constexpr std::int32_t strip_dx = 8, strip_dy = -36;
 constexpr std::int32_t beside_text_inset = 3;
-constexpr std::size_t max_rejected_lines = 64;
+constexpr std::size_t max_tried_lines = 64;
 
 bool is_dark(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
     const auto v = luma_at(frame, x, y);
@@ -110,7 +110,9 @@ std::int32_t middle(const TopLine& line) {
 // crosses it, and the panel then looks too short. A rejected line is walked
 // again where text is least likely: its padding near both ends first, then
 // across it. Only lines the middle walk rejected get here, so every panel the
-// middle walk finds stays exactly as it is.
+// middle walk finds stays exactly as it is. The seed points at the tooltip, so
+// its line is walked beside the text at once; a line of the row scan only after
+// every other try, since the grid and the icons around the tooltip draw lines too.
 std::optional<Rect> box_beside_text(const ScreenFrame& frame, const TopLine& line) {
     const std::int32_t width = line.right - line.left;
     if (width < min_width_span || width > max_width_span) return std::nullopt;
@@ -125,19 +127,19 @@ std::optional<Rect> box_beside_text(const ScreenFrame& frame, const TopLine& lin
     return std::nullopt;
 }
 
-// The lines the first pass rejected, each once, in the order they were tried.
-class RejectedLines {
+// Lines already tried, each once, in the order they were tried.
+class TriedLines {
   public:
     void add(const TopLine& line) {
-        const auto end = lines_.begin() + static_cast<std::ptrdiff_t>(count_);
-        if (count_ == lines_.size() || std::find(lines_.begin(), end, line) != end) return;
+        if (count_ == lines_.size() || contains(line)) return;
         lines_[count_++] = line;
     }
+    bool contains(const TopLine& line) const { return std::find(begin(), end(), line) != end(); }
     const TopLine* begin() const { return lines_.data(); }
     const TopLine* end() const { return lines_.data() + count_; }
 
   private:
-    std::array<TopLine, max_rejected_lines> lines_{};
+    std::array<TopLine, max_tried_lines> lines_{};
     std::size_t count_ = 0;
 };
 
@@ -164,9 +166,19 @@ std::optional<Rect> find_tooltip_box(const ScreenFrame& frame, std::int32_t x0, 
 }
 
 TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int32_t py) {
-    RejectedLines rejected;
+    // A line found again gives what it gave before: each is walked once.
+    TriedLines seed_lines;  // walked in the middle and beside the text
+    TriedLines rejected;    // row-scan lines the middle walk rejected
+    const auto try_seed_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
+        const TopLine line = top_line_through(frame, x, y);
+        if (seed_lines.contains(line)) return std::nullopt;
+        seed_lines.add(line);
+        if (auto box = box_under(frame, line, middle(line))) return box;
+        return box_beside_text(frame, line);
+    };
     const auto try_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
         const TopLine line = top_line_through(frame, x, y);
+        if (seed_lines.contains(line)) return std::nullopt;
         auto box = box_under(frame, line, middle(line));
         if (!box) rejected.add(line);
         return box;
@@ -182,7 +194,7 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
             const auto x = static_cast<std::int32_t>(p[0]);
             const auto y = static_cast<std::int32_t>(p[1]);
             if (!is_edge_pixel(frame, x, y)) continue;
-            if (auto box = try_line(x, y)) return found_region(*box);
+            if (auto box = try_seed_line(x, y)) return found_region(*box);
         }
     }
 

@@ -233,14 +233,118 @@ TEST(DetectTooltip, WhatTheMiddleWalkFindsComesFirst) {
     c.panel(100, 80, 300, 100);
     c.fill(102, 180, 4, 200, 20);
     EXPECT_EQ(detect_tooltip(c.frame, 237, 93), (TooltipRegion{100, 80, 300, 101, true}));
+}
 
-    // The seed's panel is blocked in the middle; the row scan finds another whole
-    // one. A found panel beats a walk beside the text, whichever was tried first.
+// The stash as the game draws it: cells lighter than the darkness limit down to
+// row 419, 880 px wide, the dark ground below and beside them. The grid's lower border over the
+// ground passes for a panel (a line of edge pixels with dark below), 39 rows under the pointer.
+Canvas stash_above_ground() {
+    Canvas c(1040, 840, 27);
+    c.fill(60, 0, 880, 420, 63);
+    return c;
+}
+
+TEST(DetectTooltip, TheSeedLineIsWalkedBesideItsTextBeforeTheRowScan) {
+    constexpr TooltipRegion border{60, 419, 880, 421, true};
+    {
+        Canvas c = stash_above_ground();
+        EXPECT_EQ(detect_tooltip(c.frame, 437, 380), border) << "the border alone";
+    }
+    // The tooltip on the grid's bottom row, its seed line on row 367 and a glyph's
+    // stroke across its middle column: the tooltip, not the border lower down.
+    Canvas c = stash_above_ground();
+    c.panel(300, 367, 300, 40);
+    c.fill(447, 377, 4, 4, 220);
+    ASSERT_EQ(find_tooltip_box(c.frame, 450, 367), std::nullopt) << "the middle walk is blocked";
+    EXPECT_EQ(detect_tooltip(c.frame, 437, 380), (TooltipRegion{300, 367, 300, 41, true}));
+
+    // The same with a whole panel lower in the band instead of the border.
     Canvas two(1040, 840, 128);
     two.panel(100, 300, 300, 60);
     two.fill(248, 310, 4, 4, 220);
     two.panel(600, 330, 300, 40);
-    EXPECT_EQ(detect_tooltip(two.frame, 187, 313), (TooltipRegion{600, 330, 300, 41, true}));
+    EXPECT_EQ(detect_tooltip(two.frame, 187, 313), (TooltipRegion{100, 300, 300, 61, true}));
+}
+
+TEST(DetectTooltip, ALineOnlyTheRowScanFindsIsWalkedBesideItsTextLast) {
+    // The blocked panel is far from the seed: the border's box comes first.
+    Canvas c = stash_above_ground();
+    c.panel(300, 367, 300, 40);
+    c.fill(447, 377, 4, 4, 220);
+    EXPECT_EQ(detect_tooltip(c.frame, 40, 380), (TooltipRegion{60, 419, 880, 421, true}));
+    // With nothing else in the band, the walk beside the text finds it.
+    Canvas alone(1040, 840, 128);
+    alone.panel(300, 367, 300, 40);
+    alone.fill(447, 377, 4, 4, 220);
+    EXPECT_EQ(detect_tooltip(alone.frame, 40, 380), (TooltipRegion{300, 367, 300, 41, true}));
+}
+
+// Boxes the seed search's middle walk accepts come out as they always have, also
+// with a blocked line nearby or a side column that would walk elsewhere.
+TEST(DetectTooltip, SeedBoxesTheMiddleWalkAcceptsAreUnchanged) {
+    struct Case {
+        const char* name;
+        void (*paint)(Canvas&);
+        int px, py;
+        TooltipRegion want;
+    };
+    const Case cases[] = {
+        {"the worked frame",
+         [](Canvas& c) { c.panel(100, 80, 300, 100); },
+         237,
+         93,
+         {100, 80, 300, 101, true}},
+        {"cut by the top border",
+         [](Canvas& c) {
+             c.fill(100, 0, 300, 70, 20);
+             c.fill(100, 10, 300, 1, 200);
+         },
+         237,
+         23,
+         {100, 0, 300, 71, true}},
+        {"a stroke beside the middle column",
+         [](Canvas& c) {
+             c.panel(100, 80, 300, 100);
+             c.fill(260, 90, 4, 4, 220);
+         },
+         237,
+         93,
+         {100, 80, 300, 101, true}},
+        {"a side column that would run on into the dark",
+         [](Canvas& c) {
+             c.panel(100, 80, 300, 100);
+             c.fill(102, 180, 4, 200, 20);
+         },
+         237,
+         93,
+         {100, 80, 300, 101, true}},
+        {"8 px right of the seed",
+         [](Canvas& c) { c.panel(258, 87, 300, 60); },
+         237,
+         100,
+         {258, 87, 300, 61, true}},
+        {"a line too short for a panel on the seed, the panel 3 rows below",
+         [](Canvas& c) {
+             c.panel(220, 87, 60, 2);
+             c.panel(150, 90, 300, 60);
+         },
+         237,
+         100,
+         {150, 90, 300, 61, true}},
+        {"the seed line below, a stash around it",
+         [](Canvas& c) {
+             c.fill(0, 0, 600, 300, 63);
+             c.panel(100, 83, 300, 60);
+         },
+         237,
+         93,
+         {100, 83, 300, 61, true}},
+    };
+    for (const auto& t : cases) {
+        Canvas c(600, 400, 128);
+        t.paint(c);
+        EXPECT_EQ(detect_tooltip(c.frame, t.px, t.py), t.want) << t.name;
+    }
 }
 
 }  // namespace
