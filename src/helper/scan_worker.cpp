@@ -26,6 +26,14 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 
 }  // namespace
 
+void configure_engine(OcrEngine& engine) {
+    engine.set_variable("user_defined_dpi", "300");
+    engine.set_variable("tessedit_char_whitelist", ocr_whitelist);
+    // The image is always dark text on white; retrying each doubtful line inverted
+    // only made junk reads slower (no right read changed over the rendered corpus).
+    engine.set_variable("tessedit_do_invert", "0");
+}
+
 std::optional<protocol::HelperMsg> ScanWorker::handle(const helper::ScanJob& job) {
     if (const auto* request = std::get_if<helper::ScanRequest>(&job)) return scan(request->source);
     set_tessdata(std::get<helper::SetTessdata>(job).dir);
@@ -45,11 +53,7 @@ bool ScanWorker::ensure_engine() {
     auto made = deps_.make_engine(*tessdata_dir_);
     if (!made || !*made) return false;  // tried again at the next scan
     engine_ = std::move(*made);
-    engine_->set_variable("user_defined_dpi", "300");
-    engine_->set_variable("tessedit_char_whitelist", ocr_whitelist);
-    // The image is always dark text on white; retrying each doubtful line inverted
-    // only made junk reads slower (no right read changed over the rendered corpus).
-    engine_->set_variable("tessedit_do_invert", "0");
+    configure_engine(*engine_);
     state_ = EngineState::ready;
     return true;
 }
@@ -84,7 +88,7 @@ protocol::HelperMsg ScanWorker::scan(protocol::ScanSource source) {
 
     const EngineState wanted = region.found ? EngineState::block : EngineState::line;
     if (state_ != wanted) {
-        engine_->set_variable("tessedit_pageseg_mode", region.found ? "6" : "7");
+        engine_->set_variable("tessedit_pageseg_mode", page_mode(region.found));
         state_ = wanted;
     }
 

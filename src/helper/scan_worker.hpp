@@ -21,6 +21,15 @@ struct OcrImages;
 inline constexpr std::string_view ocr_whitelist =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.()'/&+";
 
+// Settings written once into every new engine, before its first page mode.
+void configure_engine(OcrEngine& engine);
+
+// The page-segmentation mode: a detected box is read as a block of text, the
+// strip beside the cursor as one line.
+constexpr std::string_view page_mode(bool box_found) {
+    return box_found ? "6" : "7";
+}
+
 struct ScanWorkerDeps {
     scan::Screen* screen = nullptr;
     OcrEngineFactory make_engine;

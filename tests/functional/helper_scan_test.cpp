@@ -208,9 +208,8 @@ TEST_F(HelperScanTest, FallbackStripReadsTextBesideThePointer) {
     ASSERT_LT(tooltip_->w, 120);
     start_helper();
     helper_->write(tessdata_line);
-    // The strip (8 right of and 36 above the pointer, 420 x 28) covers the name's line.
-    const int cx = tooltip_->x - 11;
-    const int cy = tooltip_->y + 43;
+    // The game draws it in the strip (8 right of and 36 above the pointer, 420 x 28).
+    const int cx = 600, cy = 560;
     move_pointer(cx, cy);
     const auto msg = scan();
     ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));

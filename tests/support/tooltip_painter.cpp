@@ -2,48 +2,126 @@
 
 #include <pango/pangocairo.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
 
 namespace pellora::test {
 namespace {
 
-void rgb(cairo_t* cr, int r, int g, int b) {
-    cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
+struct GObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontFree {
+    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+};
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct CairoDestroy {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+void set_colour(cairo_t* cr, Rgb c) {
+    cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
+
+void fill(cairo_t* cr, const Box& b, Rgb colour) {
+    set_colour(cr, colour);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_fill(cr);
+}
+
+// The name laid out in the tooltip's font; `w` x `h` is its line box.
+struct NameLayout {
+    std::unique_ptr<PangoLayout, GObjectUnref> layout;
+    int w = 0, h = 0;
+};
+
+NameLayout lay_out(cairo_t* cr, const TooltipStyle& style, const std::string& name) {
+    NameLayout out{std::unique_ptr<PangoLayout, GObjectUnref>(pango_cairo_create_layout(cr))};
+    const std::unique_ptr<PangoFontDescription, FontFree> font(
+        pango_font_description_from_string("DejaVu Sans"));
+    pango_font_description_set_weight(font.get(),
+                                      style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font.get(), style.font_px * PANGO_SCALE);
+    pango_layout_set_font_description(out.layout.get(), font.get());
+    pango_layout_set_text(out.layout.get(), name.c_str(), -1);
+    pango_layout_get_pixel_size(out.layout.get(), &out.w, &out.h);
+    return out;
+}
+
+void show_name(cairo_t* cr, const NameLayout& name, int x, int y) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    set_colour(cr, text_colour);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, name.layout.get());
+}
+
+void put_le(std::ofstream& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
 }  // namespace
 
-PaintedPanel paint_tooltip(cairo_t* cr, int surface_width, int surface_height, int px, int py,
-                           const TooltipStyle& style, const std::string& name) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font, style.font_px * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, name.c_str(), -1);
-    int tw = 0, th = 0;
-    pango_layout_get_pixel_size(layout, &tw, &th);
-    PaintedPanel panel;
-    panel.width = tw + 24;
-    panel.height = std::max(44, th + 24);
-    panel.x = std::clamp(px + 1, 0, std::max(0, surface_width - panel.width));
-    panel.y = std::clamp(py - 13, 0, std::max(0, surface_height - panel.height));
+void paint_boxes(cairo_t* cr, const std::vector<FilledBox>& boxes) {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    rgb(cr, 14, 15, 14);
-    cairo_rectangle(cr, panel.x, panel.y, panel.width, panel.height);
-    cairo_fill(cr);
-    rgb(cr, 196, 198, 184);
-    cairo_rectangle(cr, panel.x, panel.y, panel.width, 1);
-    cairo_fill(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    rgb(cr, 226, 224, 210);
-    cairo_move_to(cr, panel.x + 12, panel.y + (panel.height - th) / 2);
-    pango_cairo_show_layout(cr, layout);
+    for (const auto& [box, colour] : boxes) fill(cr, box, colour);
     cairo_restore(cr);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    return panel;
+}
+
+TooltipLayout paint_tooltip(cairo_t* cr, int surface_width, int surface_height, int px, int py,
+                            const TooltipStyle& style, const std::string& name) {
+    const NameLayout text = lay_out(cr, style, name);
+    const TooltipLayout t = layout_tooltip(surface_width, surface_height, px, py, text.w, text.h);
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    fill(cr, t.panel, panel_colour);
+    fill(cr, {t.panel.x, t.panel.y, t.panel.w, 1}, top_line_colour);
+    show_name(cr, text, t.text_x, t.text_y);
+    cairo_restore(cr);
+    return t;
+}
+
+bool write_name_image(const std::string& path, const TooltipStyle& style, const std::string& name) {
+    const std::unique_ptr<cairo_surface_t, SurfaceDestroy> probe(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    const std::unique_ptr<cairo_t, CairoDestroy> probe_cr(cairo_create(probe.get()));
+    const NameLayout measured = lay_out(probe_cr.get(), style, name);
+    const int w = measured.w, h = measured.h;
+    if (w <= 0 || h <= 0) return false;
+
+    const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    const std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    fill(cr.get(), {0, 0, w, h}, panel_colour);
+    show_name(cr.get(), lay_out(cr.get(), style, name), 0, 0);
+    cairo_surface_flush(surface.get());
+
+    // 24 bits per pixel, rows bottom-up and padded to 4 bytes: the form every BMP
+    // reader takes.
+    const int row = (w * 3 + 3) / 4 * 4;
+    const auto pixels = static_cast<std::uint32_t>(row * h);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write("BM", 2);
+    put_le(out, 54 + pixels, 4);
+    put_le(out, 0, 4);
+    put_le(out, 54, 4);
+    put_le(out, 40, 4);
+    put_le(out, static_cast<std::uint32_t>(w), 4);
+    put_le(out, static_cast<std::uint32_t>(h), 4);
+    put_le(out, 1, 2);
+    put_le(out, 24, 2);
+    for (int i = 0; i < 6; ++i) put_le(out, i == 1 ? pixels : 0, 4);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<const char*>(data + y * stride + x * 4), 3);
+        for (int pad = w * 3; pad < row; ++pad) out.put(0);
+    }
+    return static_cast<bool>(out);
 }
 
 }  // namespace pellora::test

@@ -1,10 +1,14 @@
 #pragma once
-// The game's item tooltip as the X11 fixture game paints it, for the game itself
-// and for tests that need the same pixels without a display: a dark panel under
-// a thin bright top line, the name in DejaVu Sans at an absolute pixel size.
+// The game's pixels through cairo and Pango, for the X11 fixture game and for tests
+// that need them without a display: the stash and the item tooltip where
+// support/game_scene.hpp puts them, the name in DejaVu Sans at an absolute pixel
+// size, antialiased as the game draws its text.
 #include <cairo.h>
 
 #include <string>
+#include <vector>
+
+#include "support/game_scene.hpp"
 
 namespace pellora::test {
 
@@ -13,14 +17,16 @@ struct TooltipStyle {
     bool bold = true;
 };
 
-struct PaintedPanel {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+void paint_boxes(cairo_t* cr, const std::vector<FilledBox>& boxes);
 
-// Paints the tooltip of `name` for a pointer at (px, py) on a `surface_width` x
-// `surface_height` surface: the panel starts 1 px right of and 13 px above the
-// pointer, moved left/up when it would leave the surface. Returns the panel.
-PaintedPanel paint_tooltip(cairo_t* cr, int surface_width, int surface_height, int px, int py,
-                           const TooltipStyle& style, const std::string& name);
+// Paints the tooltip of `name` for the pointer at (px, py) on a `surface_width` x
+// `surface_height` surface and returns where it went.
+TooltipLayout paint_tooltip(cairo_t* cr, int surface_width, int surface_height, int px, int py,
+                            const TooltipStyle& style, const std::string& name);
+
+// The name's line box alone on the panel's colour, pixel for pixel as paint_tooltip
+// draws it, as a 24-bit BMP file: the Win32 fixture game draws these, so that the
+// Windows build reads the same pixels as the Linux one. False when it cannot write.
+bool write_name_image(const std::string& path, const TooltipStyle& style, const std::string& name);
 
 }  // namespace pellora::test

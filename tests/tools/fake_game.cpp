@@ -1,7 +1,7 @@
 // A stand-in for the game, for tests and demos under Xvfb: a full-screen window
-// with a dark inventory grid of items, and the game's item tooltip (a dark
-// panel under a thin bright top line, the item's name in a light bold font)
-// beside the pointer while it rests on an item. Tests run it as a copy named
+// with the game's stash (a dark grid of items, some with bright icons), and the
+// game's item tooltip beside the pointer while it rests on an item, drawn where
+// and as the game draws it (support/game_scene.hpp). Tests run it as a copy named
 // EscapeFromTarkov.exe; nothing here depends on the program's own name.
 //
 // Options:
@@ -21,7 +21,8 @@
 //   --report           print on stdout, one line each, flushed:
 //                        "cell INDEX X Y W H NAME" for every item cell, then
 //                        "tooltip X Y W H NAME" each time a tooltip is drawn (its
-//                        panel, in window pixels; the first one, with
+//                        panel or, for a name too short for a panel, its small
+//                        box, in window pixels; the first one, with
 //                        --always-tooltip, before "ready"), and "ready" once the
 //                        window is drawn
 //   --commands         read commands on stdin, one per line (implies --report):
@@ -29,8 +30,6 @@
 //                        for a pointer at X,Y; "hide" removes it; "black" / "grid"
 //                        switch the background. Each answers with one line
 //                        ("tooltip ..." or "done"). End of input ends the program.
-// The tooltip's panel starts 1 px right of and 13 px above the pointer, and is
-// moved left/up when it would leave the window.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,10 +47,13 @@
 #include <string>
 #include <vector>
 
+#include "support/game_scene.hpp"
 #include "support/item_names.hpp"
 #include "support/tooltip_painter.hpp"
 
 namespace {
+
+using pellora::test::StashCell;
 
 struct Options {
     std::string items_file;
@@ -59,11 +61,6 @@ struct Options {
     bool bold = true, always = false, black = false, focus = true, report = false, commands = false;
     std::string item;
     int at_x = 400, at_y = 300;
-};
-
-struct Cell {
-    int x, y, w, h;
-    std::string name;
 };
 
 struct Tooltip {
@@ -164,9 +161,9 @@ class Game {
             if (dirty) {
                 if (!drawn && opt_.report) {
                     for (std::size_t i = 0; i < cells_.size(); ++i) {
-                        const Cell& c = cells_[i];
-                        std::printf("cell %zu %d %d %d %d %s\n", i, c.x, c.y, c.w, c.h,
-                                    c.name.c_str());
+                        const auto& [x, y, w, h] = cells_[i].box;
+                        std::printf("cell %zu %d %d %d %d %s\n", i, x, y, w, h,
+                                    cells_[i].name.c_str());
                     }
                 }
                 draw();
@@ -185,12 +182,7 @@ class Game {
 
   private:
     void layout() {
-        const int cols = std::max(1, (opt_.width - 80) / opt_.cell);
-        const int rows = std::max(1, (opt_.height - 80) / opt_.cell);
-        for (int i = 0; i < cols * rows && i < static_cast<int>(names_.size()); ++i) {
-            cells_.push_back({40 + (i % cols) * opt_.cell, 40 + (i / cols) * opt_.cell, opt_.cell,
-                              opt_.cell, names_[i]});
-        }
+        cells_ = pellora::test::stash_cells(opt_.width, opt_.height, opt_.cell, names_);
     }
 
     void create_window() {
@@ -212,9 +204,8 @@ class Game {
 
     // The item under the pointer gets its tooltip; anywhere else there is none.
     bool hover(int x, int y) {
-        const auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) {
-            return x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
-        });
+        const auto it = std::find_if(cells_.begin(), cells_.end(),
+                                     [&](const StashCell& c) { return c.box.contains(x, y); });
         std::optional<Tooltip> next;
         if (it != cells_.end()) next = Tooltip{x, y, opt_.font_px, opt_.bold, it->name};
         const bool changed = next.has_value() != tooltip_.has_value() ||
@@ -253,17 +244,13 @@ class Game {
         std::fflush(stdout);
     }
 
-    static void rgb(cairo_t* cr, int r, int g, int b) {
-        cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
-    }
-
     void draw() {
         cairo_t* cr = cairo_create(surface_);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        rgb(cr, 0, 0, 0);
+        cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
         if (!opt_.black) {
-            draw_grid(cr);
+            pellora::test::paint_boxes(cr,
+                                       pellora::test::stash_boxes(opt_.width, opt_.height, cells_));
             if (tooltip_) draw_tooltip(cr, *tooltip_);
         }
         cairo_destroy(cr);
@@ -271,33 +258,13 @@ class Game {
         put_image();
     }
 
-    // Cells a little lighter than the panel threshold, with lighter grid lines and
-    // flat item icons, like the game's stash.
-    void draw_grid(cairo_t* cr) {
-        rgb(cr, 26, 28, 27);
-        cairo_paint(cr);
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            const Cell& c = cells_[i];
-            rgb(cr, 96, 98, 94);
-            cairo_rectangle(cr, c.x, c.y, c.w, c.h);
-            cairo_fill(cr);
-            rgb(cr, 62, 64, 60);
-            cairo_rectangle(cr, c.x + 1, c.y + 1, c.w - 2, c.h - 2);
-            cairo_fill(cr);
-            const int shade = 110 + static_cast<int>((i * 37) % 80);
-            rgb(cr, shade, shade - 8, shade - 20);
-            cairo_rectangle(cr, c.x + c.w / 5, c.y + c.h / 4, c.w * 3 / 5, c.h / 2);
-            cairo_fill(cr);
-        }
-    }
-
     void draw_tooltip(cairo_t* cr, const Tooltip& t) {
-        const auto panel = pellora::test::paint_tooltip(cr, opt_.width, opt_.height, t.px, t.py,
-                                                        {t.font_px, t.bold}, t.name);
+        const auto [x, y, w, h] = pellora::test::paint_tooltip(cr, opt_.width, opt_.height, t.px,
+                                                               t.py, {t.font_px, t.bold}, t.name)
+                                      .panel;
         if (opt_.report) {
-            pending_report_ = "tooltip " + std::to_string(panel.x) + " " + std::to_string(panel.y) +
-                              " " + std::to_string(panel.width) + " " +
-                              std::to_string(panel.height) + " " + t.name;
+            pending_report_ = "tooltip " + std::to_string(x) + " " + std::to_string(y) + " " +
+                              std::to_string(w) + " " + std::to_string(h) + " " + t.name;
         }
     }
 
@@ -318,7 +285,7 @@ class Game {
 
     Options opt_;
     std::vector<std::string> names_;
-    std::vector<Cell> cells_;
+    std::vector<StashCell> cells_;
     std::optional<Tooltip> tooltip_;
     std::string pending_report_;
     Display* display_ = nullptr;

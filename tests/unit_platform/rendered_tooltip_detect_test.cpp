@@ -1,6 +1,6 @@
 // Detection of tooltips painted exactly as the fixture game paints them (DejaVu
 // Sans through Pango, no display needed): every item name of the test list,
-// bold and regular, 12-16 px, over the game's stash cells.
+// bold and regular, 12-24 px, over the game's stash cells.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,21 +39,21 @@ TEST(RenderedTooltip, EveryPanelWideEnoughIsFoundWhateverCrossesItsMiddle) {
     int middle_blocked[2] = {0, 0};  // bold, regular
     for (const auto& name : *names) {
         for (const bool bold : {true, false}) {
-            for (int px = 12; px <= 16; ++px) {
+            for (int px = 12; px <= 24; ++px) {
                 cairo_set_source_rgb(cr, 62 / 255.0, 64 / 255.0, 60 / 255.0);  // a stash cell
                 cairo_paint(cr);
-                const auto panel =
+                const auto drawn =
                     paint_tooltip(cr, width, height, pointer_x, pointer_y, {px, bold}, name);
+                const Box& panel = drawn.panel;
                 const auto frame = frame_of(surface);
                 const auto region = flea::detect_tooltip(frame, pointer_x, pointer_y);
                 SCOPED_TRACE(name + (bold ? " bold " : " regular ") + std::to_string(px) + "px");
-                if (panel.width < 120) {
+                if (drawn.narrow) {
                     EXPECT_FALSE(region.found) << "narrower than the 120-px minimum";
                     continue;
                 }
                 // The panel, plus the row under it where the downward walk stops.
-                EXPECT_EQ(region,
-                          (TooltipRegion{panel.x, panel.y, panel.width, panel.height + 1, true}));
+                EXPECT_EQ(region, (TooltipRegion{panel.x, panel.y, panel.w, panel.h + 1, true}));
                 middle_blocked[bold ? 0 : 1] +=
                     !flea::find_tooltip_box(frame, panel.x + 2, panel.y).has_value();
             }

@@ -2,11 +2,16 @@
 """The Windows helper under Wine reading the Win32 fixture game's tooltips.
 
 Run by helper_test.sh inside its Wine session (DISPLAY and WINEPREFIX set):
-    helper_scan.py BUILD_MINGW_DIR XINPUT_DRIVER TESSDATA_DIR ITEMS_FILE
+    helper_scan.py BUILD_MINGW_DIR NATIVE_BUILD_DIR TESSDATA_DIR ITEMS_FILE
 
 Pointer moves and key presses are XTEST events made by the native xinput_driver;
 Wine turns them into the Win32 input that the helper's low-level hooks, its game
 check (GetForegroundWindow and the process name) and its GDI grab see.
+
+First the native helper reads every name of the list from the X11 fixture game on
+the same screen, then the Windows helper reads every name from the Win32 fixture
+game, which draws the same pixels (the names are images from the X11 fixture's
+painter); both must read each tooltip alike.
 """
 import json
 import os
@@ -18,8 +23,12 @@ import tempfile
 import threading
 import time
 
-build_dir, driver, tessdata_dir, items_file = sys.argv[1:5]
+build_dir, native_dir, tessdata_dir, items_file = sys.argv[1:5]
+driver = os.path.join(native_dir, "tools", "xinput_driver")
 failures = []
+# The same stash on both: the Wine session's 1024 x 768 screen holds every name of
+# the list in cells of this size, each tooltip in bold at this size.
+CELL, FONT_PX = "40", "14"
 
 
 def winpath(path):
@@ -91,25 +100,29 @@ def check(ok, what, detail=""):
         failures.append(what)
 
 
-def start_game(exe):
-    game = Process(["wine", exe, "--items", winpath(items_file)], os.path.basename(exe))
+def start_game(exe, images):
+    game = Process(["wine", exe, "--items", winpath(items_file), "--name-images", winpath(images),
+                    "--cell", CELL], os.path.basename(exe))
+    return game, read_cells(game, exe)
+
+
+def read_cells(game, what):
     cells = {}
     while (line := game.read_line(60)) is not None and line != "ready":
         if line.startswith("cell "):
             _, _, x, y, w, h, name = line.split(" ", 6)
             cells[name] = (int(x), int(y), int(w), int(h))
     if line != "ready":
-        sys.exit(f"FAIL: {exe} did not start")
-    return game, cells
+        sys.exit(f"FAIL: {what} did not start")
+    return cells
 
 
-def start_helper():
-    helper = Process(["wine", os.path.join(build_dir, "pellora.exe"), "--hotkey-helper"],
-                     "helper")
+def start_helper(argv, tessdata):
+    helper = Process(argv, "helper")
     ready = helper.read_line(60)
     if ready != '{"t":"ready","ocr":true}':
         sys.exit(f"FAIL: the helper said {ready!r} instead of ready")
-    helper.write({"t": "tessdata", "dir": winpath(tessdata_dir)})
+    helper.write({"t": "tessdata", "dir": tessdata})
     return helper
 
 
@@ -151,9 +164,61 @@ def scan_reads(helper, game, cells, name, start_scan, source):
               f"{source} scan found the panel under the pointer", f"got {msg}")
 
 
+def read_every_name(helper, game, cells):
+    """{name: what a scan asked over the pipe gave} for the tooltip of every cell."""
+    readings = {}
+    for name, cell in cells.items():
+        game.drain(0)
+        drive("move", *centre(cell))
+        if tooltip_of(game, name) is None:
+            readings[name] = "no tooltip drawn"
+            continue
+        helper.write({"t": "scan"})
+        msg = answer(helper) or {}
+        readings[name] = ({k: msg[k] for k in ("text", "rect", "fallback")}
+                          if msg.get("t") == "scan" else msg.get("reason", "no answer"))
+    return readings
+
+
+def linux_readings():
+    """The native helper reading every name from the X11 fixture game."""
+    game = Process([os.path.join(native_dir, "tools", "fake_game"), "--items", items_file,
+                    "--cell", CELL, "--font-px", FONT_PX, "--report"], "X11 fixture game")
+    try:
+        cells = read_cells(game, "the X11 fixture game")
+        helper = start_helper([os.path.join(native_dir, "pellora"), "--hotkey-helper"],
+                              tessdata_dir)
+        try:
+            return read_every_name(helper, game, cells)
+        finally:
+            helper.stop()
+    finally:
+        game.stop()
+
+
+def compare_readings(linux, windows, scratch):
+    names = [n for n in open(items_file, encoding="utf-8").read().splitlines()
+             if n and not n.startswith("#")]
+    check(sorted(linux) == sorted(windows) == sorted(names),
+          f"both fixture games show all {len(names)} names of the list",
+          f"Linux {len(linux)}, Windows {len(windows)}")
+    differ = [f"{n!r}: Linux {linux.get(n)} Windows {windows.get(n)}"
+              for n in names if linux.get(n) != windows.get(n)]
+    check(not differ, f"the Windows helper reads all {len(names)} tooltips as the Linux helper does",
+          "; ".join(differ[:5]))
+    # The figure users care about, from the overlay page's own matcher.
+    path = os.path.join(scratch, "windows-readings.jsonl")
+    with open(path, "w", encoding="utf-8") as out:
+        for name, r in windows.items():
+            text = r["text"] if isinstance(r, dict) else ""
+            out.write(json.dumps({"name": name, "text": text, "exact": text.strip() == name,
+                                  "strip": isinstance(r, dict) and r["fallback"]}) + "\n")
+    source = os.path.join(os.path.dirname(__file__), "..", "..")
+    subprocess.run(["node", os.path.join(source, "bench", "identify_readings.js"), path],
+                   check=False)
+
+
 def hotkey_scans(game, cells, helper):
-    # Names whose GDI-painted tooltips the detection finds and the engine reads
-    # exactly at 14 px bold under Wine (several others are misread or missed).
     names = ["Kalashnikov AK-74N 5.45x39 assault rifle",
              "HK MP5 9x19 submachine gun (Navy 3 Round Burst)"]
     scan_reads(helper, game, cells, names[0], lambda: helper.write({"t": "scan"}), "hotkey")
@@ -181,7 +246,7 @@ def chords(game, helper):
           "the game still receives the chord's keys", f"got {keys}")
 
 
-def hover_only_with_game_in_front(game, cells, helper, scratch):
+def hover_only_with_game_in_front(game, cells, helper, scratch, images):
     helper.write({"t": "config", "enabled": True, "autoHover": True, "hoverDelayMs": 180})
     name = "IFAK individual first aid kit"
     x, y = centre(cells[name])
@@ -199,7 +264,7 @@ def hover_only_with_game_in_front(game, cells, helper, scratch):
     # Another program over the whole screen takes the foreground: rests start nothing.
     other_exe = os.path.join(scratch, "Notepad.exe")
     shutil.copy(os.path.join(build_dir, "tests", "tools", "EscapeFromTarkov.exe"), other_exe)
-    other, other_cells = start_game(other_exe)
+    other, other_cells = start_game(other_exe, images)
     game.read_until(lambda l: l == "inactive", 20)
     drive("move", *centre(other_cells["Bolts"]))
     quiet = [l for l in helper.drain(4) if l.startswith('{"t":"scan')]
@@ -219,8 +284,14 @@ def hover_only_with_game_in_front(game, cells, helper, scratch):
 
 def main():
     scratch = tempfile.mkdtemp(prefix="pellora-wine-scan-")
-    game, cells = start_game(os.path.join(build_dir, "tests", "tools", "EscapeFromTarkov.exe"))
-    helper = start_helper()
+    linux = linux_readings()
+    images = os.path.join(scratch, "names")
+    subprocess.run([os.path.join(native_dir, "tools", "name_images"), "--items", items_file,
+                    "--out", images, "--font-px", FONT_PX], check=True)
+    game, cells = start_game(os.path.join(build_dir, "tests", "tools", "EscapeFromTarkov.exe"),
+                             images)
+    helper = start_helper(["wine", os.path.join(build_dir, "pellora.exe"), "--hotkey-helper"],
+                          winpath(tessdata_dir))
     try:
         # The hooks go live a moment after "ready": chord until one is heard.
         for _ in range(50):
@@ -232,7 +303,8 @@ def main():
         helper.drain(0.5)
         hotkey_scans(game, cells, helper)
         chords(game, helper)
-        hover_only_with_game_in_front(game, cells, helper, scratch)
+        compare_readings(linux, read_every_name(helper, game, cells), scratch)
+        hover_only_with_game_in_front(game, cells, helper, scratch, images)
     finally:
         helper.stop()
         game.stop()

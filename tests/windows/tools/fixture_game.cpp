@@ -1,14 +1,16 @@
 // The stand-in for the game on Windows (and under Wine), built as
-// EscapeFromTarkov.exe: a window over the whole screen with a dark grid of
-// items, and beside the pointer, while it rests on an item, the game's item
-// tooltip (a dark panel under a thin bright top line, the name in a light bold
-// font), painted through GDI as tests/tools/fake_game.cpp paints it on X11.
-// Under Wine a screen grab sees only Wine's windows, so the game must be one.
+// EscapeFromTarkov.exe: a window over the whole screen with the game's stash, and
+// beside the pointer, while it rests on an item, the game's item tooltip, drawn
+// where and as the game draws it (support/game_scene.hpp), as the X11 fixture game
+// draws it. The names are images that tests/tools/name_images made with the X11
+// fixture's painter: the game's text is antialiased, which Wine's GDI text is not,
+// so the Windows build reads the very pixels the Linux build reads. Under Wine a
+// screen grab sees only Wine's windows, so the game must be one.
 //
 // Options:
-//   --items FILE   item names, one per line ('#' lines and blanks skipped)
-//   --font-px N    tooltip name size in pixels (default 14)
-//   --regular      regular instead of bold weight for the name
+//   --items FILE         item names, one per line ('#' lines and blanks skipped)
+//   --name-images DIR    DIR/<index>.bmp: each name as its tooltip shows it
+//   --cell N             stash cell size in pixels (default 64)
 // It prints on stdout, one line each, flushed: "cell INDEX X Y W H NAME" for
 // every item cell, "ready" once the window is shown, "tooltip X Y W H NAME"
 // each time a tooltip has been painted (its panel, in screen pixels), "key down
@@ -23,14 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "support/game_scene.hpp"
 #include "support/item_names.hpp"
 
 namespace {
 
-struct Cell {
-    RECT box;
-    std::string name;
-};
+using pellora::test::Box;
+using pellora::test::Rgb;
 
 struct Tooltip {
     POINT pointer;
@@ -38,10 +39,9 @@ struct Tooltip {
 };
 
 struct Game {
-    std::vector<Cell> cells;
+    std::vector<pellora::test::StashCell> cells;
+    std::vector<HBITMAP> names;  // one per cell, owned for the program's life
     std::optional<Tooltip> tooltip;
-    int font_px = 14;
-    bool bold = true;
     int width = 0, height = 0;
 };
 
@@ -57,13 +57,6 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::wstring wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(std::size_t(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
-
 std::vector<std::string> load_names(const std::string& file) {
     auto names = pellora::test::read_item_names(file);
     if (!names) usage("cannot read " + file);
@@ -71,56 +64,41 @@ std::vector<std::string> load_names(const std::string& file) {
     return *names;
 }
 
-void layout(const std::vector<std::string>& names, int cell) {
-    const int cols = std::max(1, (game.width - 80) / cell);
-    const int rows = std::max(1, (game.height - 80) / cell);
-    for (int i = 0; i < cols * rows && i < int(names.size()); ++i) {
-        const int x = 40 + (i % cols) * cell, y = 40 + (i / cols) * cell;
-        game.cells.push_back({{x, y, x + cell, y + cell}, names[std::size_t(i)]});
-        std::printf("cell %d %d %d %d %d %s\n", i, x, y, cell, cell, names[std::size_t(i)].c_str());
+void layout(const std::vector<std::string>& names, int cell, const std::string& images) {
+    game.cells = pellora::test::stash_cells(game.width, game.height, cell, names);
+    for (std::size_t i = 0; i < game.cells.size(); ++i) {
+        const auto& [x, y, w, h] = game.cells[i].box;
+        std::printf("cell %zu %d %d %d %d %s\n", i, x, y, w, h, game.cells[i].name.c_str());
+        const std::string file = images + "\\" + std::to_string(i) + ".bmp";
+        const HANDLE image = LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
+                                        LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        if (!image) usage("cannot load " + file);
+        game.names.push_back(static_cast<HBITMAP>(image));
     }
 }
 
-void fill(HDC dc, int x, int y, int w, int h, int r, int g, int b) {
-    const RECT box{x, y, x + w, y + h};
-    HBRUSH brush = CreateSolidBrush(RGB(r, g, b));
+void fill(HDC dc, const Box& b, Rgb c) {
+    const RECT box{b.x, b.y, b.x + b.w, b.y + b.h};
+    HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
     FillRect(dc, &box, brush);
     DeleteObject(brush);
 }
 
-// Cells a little lighter than the panel threshold, with flat item icons.
-void paint_grid(HDC dc) {
-    fill(dc, 0, 0, game.width, game.height, 26, 28, 27);
-    for (std::size_t i = 0; i < game.cells.size(); ++i) {
-        const RECT& c = game.cells[i].box;
-        const int w = c.right - c.left, h = c.bottom - c.top;
-        fill(dc, c.left, c.top, w, h, 96, 98, 94);
-        fill(dc, c.left + 1, c.top + 1, w - 2, h - 2, 62, 64, 60);
-        const int shade = 110 + int((i * 37) % 80);
-        fill(dc, c.left + w / 5, c.top + h / 4, w * 3 / 5, h / 2, shade, shade - 8, shade - 20);
-    }
-}
-
-// The panel starts 1 px right of and 13 px above the pointer, kept on the screen.
 RECT paint_tooltip(HDC dc, const Tooltip& t) {
-    HFONT font = CreateFontW(-game.font_px, 0, 0, 0, game.bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
-                             DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
-    HGDIOBJ old = SelectObject(dc, font);
-    const std::wstring name = wide(game.cells[t.cell].name);
-    SIZE text{};
-    GetTextExtentPoint32W(dc, name.c_str(), int(name.size()), &text);
-    const int w = text.cx + 24, h = std::max(44, int(text.cy) + 24);
-    const int x = std::clamp(int(t.pointer.x) + 1, 0, std::max(0, game.width - w));
-    const int y = std::clamp(int(t.pointer.y) - 13, 0, std::max(0, game.height - h));
-    fill(dc, x, y, w, h, 14, 15, 14);
-    fill(dc, x, y, w, 1, 196, 198, 184);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(226, 224, 210));
-    TextOutW(dc, x + 12, y + (h - int(text.cy)) / 2, name.c_str(), int(name.size()));
-    SelectObject(dc, old);
-    DeleteObject(font);
-    return {x, y, x + w, y + h};
+    HBITMAP name = game.names[t.cell];
+    BITMAP size{};
+    GetObjectW(name, sizeof size, &size);
+    const auto layout = pellora::test::layout_tooltip(game.width, game.height, t.pointer.x,
+                                                      t.pointer.y, size.bmWidth, size.bmHeight);
+    const Box& p = layout.panel;
+    fill(dc, p, pellora::test::panel_colour);
+    fill(dc, {p.x, p.y, p.w, 1}, pellora::test::top_line_colour);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, name);
+    BitBlt(dc, layout.text_x, layout.text_y, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+    return {p.x, p.y, p.x + p.w, p.y + p.h};
 }
 
 void paint(HWND window) {
@@ -130,7 +108,9 @@ void paint(HWND window) {
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, game.width, game.height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    paint_grid(memory);
+    for (const auto& [box, colour] :
+         pellora::test::stash_boxes(game.width, game.height, game.cells))
+        fill(memory, box, colour);
     std::optional<RECT> panel;
     if (game.tooltip) panel = paint_tooltip(memory, *game.tooltip);
     BitBlt(dc, 0, 0, game.width, game.height, memory, 0, 0, SRCCOPY);
@@ -150,7 +130,7 @@ void paint(HWND window) {
 bool hover(POINT p) {
     std::optional<Tooltip> next;
     for (std::size_t i = 0; i < game.cells.size(); ++i) {
-        if (PtInRect(&game.cells[i].box, p)) next = Tooltip{p, i};
+        if (game.cells[i].box.contains(p.x, p.y)) next = Tooltip{p, i};
     }
     const bool changed = next.has_value() != game.tooltip.has_value() ||
                          (next && (next->pointer.x != game.tooltip->pointer.x ||
@@ -198,23 +178,24 @@ LRESULT CALLBACK window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string items;
+    std::string items, images;
+    int cell = 64;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--items" && i + 1 < argc) {
             items = argv[++i];
-        } else if (a == "--font-px" && i + 1 < argc) {
-            game.font_px = std::atoi(argv[++i]);
-        } else if (a == "--regular") {
-            game.bold = false;
+        } else if (a == "--name-images" && i + 1 < argc) {
+            images = argv[++i];
+        } else if (a == "--cell" && i + 1 < argc) {
+            cell = std::max(16, std::atoi(argv[++i]));
         } else {
             usage("unknown option " + a);
         }
     }
-    if (items.empty()) usage("--items FILE is required");
+    if (items.empty() || images.empty()) usage("--items FILE and --name-images DIR are required");
     game.width = GetSystemMetrics(SM_CXSCREEN);
     game.height = GetSystemMetrics(SM_CYSCREEN);
-    layout(load_names(items), 64);
+    layout(load_names(items), cell, images);
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};
