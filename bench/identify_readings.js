@@ -1,8 +1,11 @@
-// Identification of the accuracy harness's readings by the overlay page's matcher:
+// Tables of the accuracy harness's readings, identification by the overlay page's matcher:
 //   node bench/identify_readings.js READINGS.jsonl
-// Each line: {"name": ..., "bold": true|false, "text": ...}. For names in the catalogue a
-// reading is right (the matcher names that item), wrong (another item) or none; for
-// names outside it, any item named is wrong. Prints one summary line per weight.
+// Each line: {"name", "text", and optionally "bold", "px", "place", "narrow", "strip",
+// "detected", "exact"}. For names in the catalogue a reading is right (the matcher names
+// that item), wrong (another item) or none. Names outside the catalogue (short names,
+// other spellings, near-misses) are counted apart: how many the matcher names as some
+// item. Prints one table per grouping the readings carry (weight, size band, place,
+// width), a total, and every wrong identification.
 "use strict";
 
 const fs = require("node:fs");
@@ -14,32 +17,84 @@ const { createMatcher } = require(path.join(web, "match.js"));
 
 const matcher = createMatcher(catalogue);
 const known = new Set(catalogue.map((item) => item.name));
-const counts = {};
+
+const band = (px) => (px <= 14 ? "12-14 px" : px <= 17 ? "15-17 px" : px <= 20 ? "18-20 px" : "21-24 px");
+const groupings = {
+  weight: (r) => (r.bold === undefined ? undefined : r.bold ? "bold" : "regular"),
+  size: (r) => (r.px === undefined ? undefined : band(r.px)),
+  place: (r) => r.place,
+  width: (r) => (r.narrow === undefined ? undefined : r.narrow ? "narrow" : "wide"),
+};
+
+function tally() {
+  return { n: 0, detected: 0, exact: 0, strip: 0, inside: 0, right: 0, wrong: 0, none: 0, outside: 0, named: 0 };
+}
+
+const tables = Object.fromEntries(Object.keys(groupings).map((g) => [g, new Map()]));
+const total = tally();
+const carried = new Set(); // the optional fields the readings carry
 const wrongs = [];
 for (const line of fs.readFileSync(process.argv[2], "utf8").split("\n")) {
   if (!line) continue;
   const r = JSON.parse(line);
-  const weight = r.bold ? "bold" : "regular";
-  const c = (counts[weight] ??= { right: 0, wrong: 0, none: 0, outside: 0, outsideWrong: 0 });
+  for (const field of ["detected", "exact", "strip"]) if (field in r) carried.add(field);
   const item = matcher.match(r.text).item;
-  if (!known.has(r.name)) {
-    c.outside += 1;
-    if (item) c.outsideWrong += 1;
-  } else if (!item) {
-    c.none += 1;
-  } else if (item.name === r.name) {
-    c.right += 1;
-  } else {
-    c.wrong += 1;
-    wrongs.push(`${weight} "${r.name}" read "${r.text}" -> "${item.name}"`);
+  const inside = known.has(r.name);
+  const outcome = !item ? "none" : item.name === r.name ? "right" : "wrong";
+  if (inside && outcome === "wrong") {
+    const how = [r.bold === undefined ? "" : r.bold ? "bold" : "regular", r.px && `${r.px}px`, r.place]
+      .filter(Boolean)
+      .join(" ");
+    wrongs.push(`${how} "${r.name}" read ${JSON.stringify(r.text)} -> "${item.name}"`);
+  }
+  const counted = [total];
+  for (const [g, key] of Object.entries(groupings)) {
+    const k = key(r);
+    if (k === undefined) continue;
+    if (!tables[g].has(k)) tables[g].set(k, tally());
+    counted.push(tables[g].get(k));
+  }
+  for (const t of counted) {
+    t.n += 1;
+    t.detected += r.detected ? 1 : 0;
+    t.exact += r.exact ? 1 : 0;
+    t.strip += r.strip ? 1 : 0;
+    if (inside) {
+      t.inside += 1;
+      t[outcome] += 1;
+    } else {
+      t.outside += 1;
+      t.named += item ? 1 : 0;
+    }
   }
 }
-for (const [weight, c] of Object.entries(counts)) {
-  const inside = c.right + c.wrong + c.none;
-  const share = inside ? ((100 * c.right) / inside).toFixed(1) : "0.0";
-  console.log(
-    `  identification, ${weight}: right ${c.right}/${inside} = ${share}%, wrong ${c.wrong}, ` +
-      `none ${c.none}; names not in the catalogue: ${c.outside}, of which named as an item ${c.outsideWrong}`,
+
+const pct = (a, b) => (b ? ((100 * a) / b).toFixed(1).padStart(5) + "%" : "    -");
+const shown = (field, text) => (carried.has(field) ? text : "-".padStart(text.length));
+function row(label, t) {
+  return (
+    `  ${label.padEnd(12)} ${String(t.n).padStart(5)}  ${shown("detected", pct(t.detected, t.n))}  ` +
+    `${shown("exact", pct(t.exact, t.n))}  ${shown("strip", String(t.strip).padStart(5))}   ` +
+    `${String(t.right).padStart(4)}/` +
+    `${String(t.inside).padEnd(4)} ${pct(t.right, t.inside)}  ${String(t.wrong).padStart(5)}` +
+    `  ${String(t.none).padStart(4)}   ${String(t.named).padStart(4)}/${t.outside}`
   );
 }
-for (const w of wrongs.slice(0, 10)) console.log(`    wrong: ${w}`);
+const header =
+  `  ${"".padEnd(12)} ${"n".padStart(5)}  detect  exact   strip   identified        wrong  none` +
+  "   outside named";
+for (const [g, rows] of Object.entries(tables)) {
+  if (rows.size === 0) continue;
+  console.log(`by ${g}:`);
+  console.log(header);
+  for (const k of [...rows.keys()].sort()) console.log(row(k, rows.get(k)));
+}
+console.log("all:");
+console.log(header);
+console.log(row("all", total));
+console.log(
+  `identification: ${total.right} of ${total.inside} readings of names in the catalogue = ` +
+    `${pct(total.right, total.inside).trim()}, wrong ${total.wrong}; names outside it: ` +
+    `${total.named} of ${total.outside} named as an item`,
+);
+for (const w of wrongs) console.log(`  wrong: ${w}`);

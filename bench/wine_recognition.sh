@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Recognition timings of the Windows build under Wine beside the native ones, one run:
 #   bench/wine_recognition.sh BUILD_MINGW_DIR NATIVE_BUILD_DIR
-# The Win32 fixture game paints one tooltip under the pointer on a private X server;
+# First both builds' engines read the same OCR images (tests/data/ocr_images), the
+# figures side by side: the engine's own speed, nothing else in the way. Then the
+# Win32 fixture game paints one tooltip under the pointer on a private X server and
 # the Windows bench times the stages of a scan through GDI and the engine there.
 set -euo pipefail
 
@@ -14,14 +16,31 @@ source "$source_dir/tests/wine/wine_session.sh"
 
 name="Kalashnikov AK-74N 5.45x39 assault rifle"
 tessdata=/usr/share/tesseract-ocr/5/tessdata
-for file in "$build_dir/bench/recognition_bench_windows.exe" "$native_dir/bench/recognition_bench" \
-    "$native_dir/tools/xinput_driver" "$tessdata/eng.traineddata"; do
+for file in "$build_dir/bench/recognition_bench_windows.exe" "$build_dir/tests/tools/ocr_read.exe" \
+    "$native_dir/bench/recognition_bench" "$native_dir/tools/ocr_read" \
+    "$native_dir/tools/xinput_driver" "$native_dir/tools/name_images" "$tessdata/eng.traineddata"; do
     [ -f "$file" ] || fail "$file is missing"
 done
 start_wine_session
 
-items=$(winepath -w "$source_dir/tests/data/item_names.txt")
-wine "$build_dir/tests/tools/EscapeFromTarkov.exe" --items "$items" >"$work/game.out" 2>"$work/game.err" &
+echo "== the engine alone, the same images, 20 readings of each (median per image, summed) =="
+(
+    cd "$source_dir/tests/data/ocr_images"
+    images=(*.pbm)
+    "$native_dir/tools/ocr_read" "$tessdata" --repeat 20 "${images[@]}" 2>"$work/linux.times" >/dev/null
+    wine "$build_dir/tests/tools/ocr_read.exe" "$(winepath -w "$tessdata")" --repeat 20 "${images[@]}" \
+        2>"$work/windows.times" >/dev/null
+)
+linux_ms=$(awk '/^time all/ { print $(NF - 1) }' "$work/linux.times")
+windows_ms=$(awk '/^time all/ { print $(NF - 1) }' "$work/windows.times" | tr -d '\r')
+awk -v l="$linux_ms" -v w="$windows_ms" 'BEGIN {
+    printf "Linux build   %9.1f ms\nWindows build %9.1f ms under Wine: %.2f x the Linux build (goal: 1.3 x or less)\n", l, w, w / l
+}'
+
+items="$source_dir/tests/data/item_names.txt"
+"$native_dir/tools/name_images" --items "$items" --out "$work/names"
+wine "$build_dir/tests/tools/EscapeFromTarkov.exe" --items "$(winepath -w "$items")" \
+    --name-images "$(winepath -w "$work/names")" >"$work/game.out" 2>"$work/game.err" &
 # A Windows console program ends its lines with CR LF.
 game_lines() { tr -d '\r' <"$work/game.out"; }
 for _ in $(seq 600); do
