@@ -39,6 +39,7 @@ awk -v l="$linux_ms" -v w="$windows_ms" 'BEGIN {
 
 items="$source_dir/tests/data/item_names.txt"
 "$native_dir/tools/name_images" --items "$items" --out "$work/names"
+: >"$work/game.out"
 wine "$build_dir/tests/tools/EscapeFromTarkov.exe" --items "$(winepath -w "$items")" \
     --name-images "$(winepath -w "$work/names")" >"$work/game.out" 2>"$work/game.err" &
 # A Windows console program ends its lines with CR LF.
