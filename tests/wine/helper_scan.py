@@ -168,7 +168,6 @@ def read_every_name(helper, game, cells):
     """{name: what a scan asked over the pipe gave} for the tooltip of every cell."""
     readings = {}
     for name, cell in cells.items():
-        game.drain(0)
         drive("move", *centre(cell))
         if tooltip_of(game, name) is None:
             readings[name] = "no tooltip drawn"
