@@ -31,6 +31,7 @@
 #include "app/config.hpp"
 #include "app/update_task.hpp"
 #include "ext/minisign.hpp"
+#include "platform/self_update.hpp"
 #include "platform/windows/win32_util.hpp"
 #include "service_support.hpp"
 #include "support/fake_shell.hpp"
@@ -184,23 +185,20 @@ TEST_F(UpdateInstallService, TheSignedPackageIsInstalledByMsiexecAndTheShellEnds
     EXPECT_TRUE(
         test::eventually([&] { return read_file(install_dir / "pellora.exe") == built_exe; }, 240s))
         << "no pellora.exe from the package in " << install_dir;
-    // While this process lives, the package msiexec read can be read by anyone but
-    // neither changed nor deleted nor renamed.
+    // The package msiexec got stays until msiexec has let go of it (it inherited the
+    // handle that keeps it unchanged; see tests/windows/update_package_test.cpp);
+    // a later start then removes it.
     const auto written = packages_in_temp();
     ASSERT_EQ(written.size(), 1u);
     const fs::path held = temp / written[0];
     EXPECT_EQ(read_file(held), read_file(package));
-    // The error of opening it for `access`; 0 when that succeeds.
-    const auto opened_for = [&](DWORD access) -> DWORD {
-        const platform::windows::Handle file(CreateFileW(
-            held.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file ? 0 : GetLastError();
-    };
-    EXPECT_EQ(opened_for(GENERIC_WRITE), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(opened_for(DELETE), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_FALSE(DeleteFileW(held.wstring().c_str()));
-    EXPECT_FALSE(MoveFileW(held.wstring().c_str(), (held.wstring() + L".moved").c_str()));
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            platform::remove_stale_update_packages();
+            return !fs::exists(held);
+        },
+        240s))
+        << held << " is still there";
 }
 
 }  // namespace
