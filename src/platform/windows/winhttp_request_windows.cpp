@@ -1,5 +1,6 @@
 #include "platform/windows/winhttp_request_windows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +37,9 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
         switch (status) {
             case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
             case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+                break;
+            case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+                shared.bytes = *static_cast<const DWORD*>(info);
                 break;
             case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
                 shared.bytes = length;
@@ -83,20 +87,26 @@ void TimedRequest::close() {
     if (request_) WinHttpCloseHandle(std::exchange(request_, nullptr));
 }
 
+void TimedRequest::abandon() {
+    timed_out_ = true;
+    close();  // cancels the pending step, if any
+}
+
 DWORD TimedRequest::finish(BOOL started) {
     if (!started) return GetLastError();
     std::unique_lock lock(shared_->mutex);
     if (!shared_->changed.wait_until(lock, deadline_, [this] { return shared_->completed; })) {
         lock.unlock();
-        // Cancels the pending step; its completion, if any, only touches shared_.
-        close();
-        timed_out_ = true;
+        // A late completion of the step only touches shared_.
+        abandon();
         return ERROR_WINHTTP_TIMEOUT;
     }
     return shared_->error;
 }
 
 std::optional<DWORD> TimedRequest::begin_step() {
+    // Steps that each complete at once (a server that trickles) still end here.
+    if (request_ && Clock::now() >= deadline_) abandon();
     if (!request_) return timed_out_ ? ERROR_WINHTTP_TIMEOUT : ERROR_INVALID_HANDLE;
     // A step may complete inside its own call, on this thread: reset before it.
     const std::lock_guard lock(shared_->mutex);
@@ -117,11 +127,19 @@ DWORD TimedRequest::receive() {
     return finish(WinHttpReceiveResponse(request_, nullptr));
 }
 
+// What is there first, then only that much: a read of more can wait to fill its
+// buffer (Wine's does, inside the call itself, however long a trickle takes).
 DWORD TimedRequest::read(std::span<const char>& piece) {
     piece = {};
     if (const auto closed = begin_step()) return *closed;
-    const DWORD error = finish(WinHttpReadData(
-        request_, shared_->buffer.data(), static_cast<DWORD>(shared_->buffer.size()), nullptr));
+    if (const DWORD error = finish(WinHttpQueryDataAvailable(request_, nullptr));
+        error != ERROR_SUCCESS)
+        return error;
+    const DWORD available = std::min<DWORD>(shared_->bytes, DWORD(shared_->buffer.size()));
+    if (available == 0) return ERROR_SUCCESS;  // the end of the body
+    if (const auto closed = begin_step()) return *closed;
+    const DWORD error =
+        finish(WinHttpReadData(request_, shared_->buffer.data(), available, nullptr));
     if (error == ERROR_SUCCESS) piece = {shared_->buffer.data(), shared_->bytes};
     return error;
 }

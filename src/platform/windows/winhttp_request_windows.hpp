@@ -1,10 +1,10 @@
 #pragma once
 // One WinHTTP request on an asynchronous session, each step waited for until one
-// deadline. When the deadline passes, the waiting thread closes the request,
-// which cancels the pending step: the total time is kept by this code, not left to
-// WinHTTP's per-step timeouts (a server that trickles bytes, or never closes,
-// outlasts those). No call is made on the request after it is closed, and what a
-// late completion writes (the read buffer) lives until WinHTTP lets go of it.
+// deadline. When the deadline passes, the request is closed, which cancels the
+// pending step, and the step returns at once: the total time is kept by this code,
+// not left to WinHTTP's per-step timeouts (a server that trickles bytes, or never
+// closes, outlasts those). No call is made on the request after it is closed, and
+// what a late completion writes (the read buffer) lives until WinHTTP lets go of it.
 #include <windows.h>
 
 #include <winhttp.h>
@@ -45,6 +45,8 @@ class TimedRequest {
     // Waits for the step begun by `started` (the call's own result).
     DWORD finish(BOOL started);
     void close();
+    // At the deadline: the request is closed and every later step refused.
+    void abandon();
 
     HINTERNET request_;
     Clock::time_point deadline_;
