@@ -18,8 +18,8 @@ using namespace pellora;
 
 class NoNetwork : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string&, const flea::HttpLimits&,
-                          const flea::HeadCheck&) override {
+    flea::HttpOutcome stream(const std::string&, const flea::HttpLimits&, const flea::HeadCheck&,
+                             const flea::BodySink&) override {
         std::abort();  // a good copy must never cost a request
     }
 };

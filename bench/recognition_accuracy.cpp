@@ -27,6 +27,7 @@
 
 #include "ext/tesseract_engine.hpp"
 #include "helper/scan_worker.hpp"
+#include "platform/files.hpp"
 #include "platform/helper_devices.hpp"
 #include "recognition_support.hpp"
 #include "scan/capture.hpp"
@@ -142,7 +143,10 @@ int main(int argc, char** argv) {
     auto game = pb::start_game();
     auto screen = pellora::platform::make_screen();
     Display* display = XOpenDisplay(nullptr);
-    flea::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
+    flea::ScanWorker worker({screen.get(),
+                             pellora::ext::make_tesseract_factory(),
+                             {},
+                             {pellora::platform::read_regular_file, {}}});
     worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
 
     std::vector<double> scan_ms, scan_cpu_ms;

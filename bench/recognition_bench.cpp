@@ -14,6 +14,7 @@
 
 #include "ext/tesseract_engine.hpp"
 #include "helper/scan_worker.hpp"
+#include "platform/files.hpp"
 #include "platform/helper_devices.hpp"
 #include "recognition_support.hpp"
 #include "run_timing.hpp"
@@ -45,7 +46,10 @@ void move_pointer(int x, int y) {
 void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads, const char* label,
                  const std::string& expected) {
     std::thread([&] {
-        flea::ScanWorker worker({&screen, pellora::ext::make_tesseract_factory(threads), {}});
+        flea::ScanWorker worker({&screen,
+                                 pellora::ext::make_tesseract_factory(threads),
+                                 {},
+                                 {pellora::platform::read_regular_file, {}}});
         worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
         for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
         const int runs = 40;

@@ -1,5 +1,6 @@
 # Deployment values: every one has a working default and can be overridden at configure time.
 option(PELLORA_RELEASE "Release build: load pages from the HTTPS service origin" OFF)
+option(PELLORA_SELF_UPDATE "Offer and install updates (OFF where a package manager updates)" ON)
 set(PELLORA_SERVICE_ORIGIN "https://pellora.app" CACHE STRING "The service's web origin (HTTPS)")
 set(PELLORA_DEV_ORIGIN "http://localhost:3000" CACHE STRING "Development service origin")
 # minisign public key (base64 of the two-line public-key file) that signs update packages.
@@ -24,4 +25,9 @@ if(PELLORA_RELEASE)
     set(PELLORA_RELEASE_BOOL true)
 else()
     set(PELLORA_RELEASE_BOOL false)
+endif()
+if(PELLORA_SELF_UPDATE)
+    set(PELLORA_SELF_UPDATE_BOOL true)
+else()
+    set(PELLORA_SELF_UPDATE_BOOL false)
 endif()

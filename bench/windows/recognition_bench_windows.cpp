@@ -14,6 +14,7 @@
 
 #include "ext/tesseract_engine.hpp"
 #include "helper/scan_worker.hpp"
+#include "platform/files.hpp"
 #include "platform/helper_devices.hpp"
 #include "run_timing.hpp"
 #include "scan/capture.hpp"
@@ -71,7 +72,10 @@ int main(int argc, char** argv) {
     const double prepare = median_ms(100, [&] { flea::prepare_ocr_image(*frame, region); });
     report("preprocessing the found box", 100, prepare);
 
-    flea::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
+    flea::ScanWorker worker({screen.get(),
+                             pellora::ext::make_tesseract_factory(),
+                             {},
+                             {pellora::platform::read_regular_file, {}}});
     worker.handle(pellora::helper::SetTessdata{argv[1]});
     for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
     const int runs = 40;

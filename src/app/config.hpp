@@ -13,6 +13,8 @@ namespace pellora::app {
 struct UpdaterSettings {
     std::string endpoint;           // the manifest URL, requested unchanged
     std::string public_key_base64;  // a minisign public-key file, Base64
+    // False in a build whose package manager updates it: nothing is offered or installed.
+    bool self_update = true;
 };
 
 // The OCR language data that the service publishes.

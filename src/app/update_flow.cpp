@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "base/utf8.hpp"
+
 namespace pellora::app {
 namespace {
 
@@ -28,6 +30,18 @@ std::string update_prompt_text(std::string_view version) {
            " is available.\n\nInstall it now? The app will restart.";
 }
 
+std::string update_failed_text(std::string_view version, std::string_view error) {
+    constexpr std::size_t most = 300;
+    std::string cause = to_valid_utf8(error.substr(0, most));
+    if (error.size() > most) {
+        // Whole characters only: a cut one became U+FFFD above.
+        while (cause.ends_with("\xEF\xBF\xBD")) cause.resize(cause.size() - 3);
+        cause += "\xE2\x80\xA6";  // "..."
+    }
+    return "Pellora " + std::string(version) + " could not be installed:\n\n" + cause +
+           "\n\nThis version keeps running.";
+}
+
 void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err) {
     auto obtained = deps.obtain();
     if (!obtained) {
@@ -43,11 +57,24 @@ void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err) {
     }
     const std::optional<AvailableUpdate>& update = *checked;
     if (!update) return;
+    if (const auto installable = updater->installable(); !installable) {
+        line(err, "not offered",
+             update->version + " cannot be installed here: " + installable.error());
+        return;
+    }
 
     if (!ask_on_own_thread(deps, update->version)) return;
 
     if (const auto installed = updater->download_and_install(*update); !installed) {
         line(err, "install failed", installed.error());
+        if (deps.tell) {
+            try {
+                deps.tell(std::string(update_prompt_title),
+                          update_failed_text(update->version, installed.error()));
+            } catch (...) {
+                // Said on standard error already.
+            }
+        }
         return;
     }
     updater->restart();

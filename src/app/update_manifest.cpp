@@ -27,6 +27,11 @@ Result<UpdateManifest> decode_update_manifest(std::string_view text) {
     UpdateManifest manifest;
     const auto version = required(root, "version");
     if (!version) return fail("manifest: \"version\" must be a string");
+    // It is shown to the user, and a semantic version is never this long.
+    if (version->size() > update_version_max_length) {
+        return fail("manifest: the version is longer than " +
+                    std::to_string(update_version_max_length) + " characters");
+    }
     const auto semver = parse_semver(*version);
     if (!semver) return fail("manifest: \"" + *version + "\" is not a semantic version");
     manifest.version = *version;

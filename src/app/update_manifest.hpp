@@ -26,6 +26,9 @@ struct UpdateManifest {
     std::map<std::string, UpdatePackage, std::less<>> platforms;
 };
 
+// Longer versions are refused, never shown or echoed.
+inline constexpr std::size_t update_version_max_length = 64;
+
 // The manifest, or why it cannot be used.
 Result<UpdateManifest> decode_update_manifest(std::string_view text);
 

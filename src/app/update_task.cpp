@@ -26,10 +26,12 @@ Result<std::unique_ptr<ManifestUpdater>> make_updater(desktop::Shell& shell,
     parts.endpoint = config.updater.endpoint;
     parts.current_version = config.version;
     parts.platform_key = std::string(update_platform_key);
-    parts.verify = [key = *key_file](std::string_view signature,
-                                     std::span<const std::uint8_t> package) {
-        return ext::minisign_verify(key, signature, package);
+    parts.create_package = platform::create_package_file;
+    parts.verify = [key = *key_file](std::string_view signature, platform::PackageFile& package) {
+        return ext::minisign_verify_pieces(
+            key, signature, [&package](const auto& piece) { return package.read(piece); });
     };
+    parts.installable = platform::can_install_update;
     parts.install = platform::install_update;
     parts.restart = [&shell] { platform::hand_over_to_update([&shell] { shell.exit(); }); };
     parts.base64_decode = ext::base64_decode;
@@ -39,8 +41,10 @@ Result<std::unique_ptr<ManifestUpdater>> make_updater(desktop::Shell& shell,
 }  // namespace
 
 void start_update_task(desktop::Shell& shell, const AppConfig& config) {
+    if (!config.updater.self_update) return;
     (void)platform::running_executable();  // read before anything can replace it
     std::thread([&shell, config] {
+        platform::remove_stale_update_packages();
         UpdateFlowDeps deps;
         deps.obtain = [&shell, &config]() -> Result<std::unique_ptr<Updater>> {
             auto made = make_updater(shell, config);
@@ -48,6 +52,7 @@ void start_update_task(desktop::Shell& shell, const AppConfig& config) {
             return std::unique_ptr<Updater>(std::move(*made));
         };
         deps.ask = platform::ask_yes_no;
+        deps.tell = platform::show_error;
         run_update_flow(deps, std::cerr);
     }).detach();
 }
@@ -55,6 +60,7 @@ void start_update_task(desktop::Shell& shell, const AppConfig& config) {
 desktop::CommandOutcome updater_command(desktop::Shell& shell, const AppConfig& config,
                                         UpdaterPageState& page, std::string_view name,
                                         const nlohmann::json& args) {
+    if (!config.updater.self_update) return fail(std::string(package_managed_updates));
     return run_updater_command(shell, page, name, args,
                                [&config](desktop::Shell& s) { return make_updater(s, config); });
 }

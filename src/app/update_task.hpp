@@ -9,8 +9,13 @@
 
 namespace pellora::app {
 
+// What the updater's page commands answer in a build that does not update itself.
+inline constexpr std::string_view package_managed_updates =
+    "this installation is updated by its package manager";
+
 // Checks for a newer version in the background; offers it in a yes/no prompt
-// and installs and restarts on yes. Returns at once.
+// and installs and restarts on yes. Returns at once. Does nothing in a build
+// that does not update itself.
 void start_update_task(desktop::Shell& shell, const AppConfig& config);
 
 // The updater's page commands over this platform's real updater.

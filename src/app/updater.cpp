@@ -9,23 +9,30 @@ Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts pa
     return std::unique_ptr<ManifestUpdater>(new ManifestUpdater(std::move(parts), *current));
 }
 
-Result<std::string> ManifestUpdater::fetch(const std::string& url, const flea::HttpLimits& limits) {
-    auto response = parts_.http->get(url, limits, [](const flea::HttpHead&) { return true; });
+Result<> ManifestUpdater::fetch(const std::string& url, const flea::HttpLimits& limits,
+                                const flea::BodySink& sink) {
+    const auto success = [](const flea::HttpHead& head) {
+        return head.status >= 200 && head.status <= 299;
+    };
+    auto response = parts_.http->stream(url, limits, success, sink);
     if (!response.head) return fail("GET " + url + ": " + response.error.value_or(""));
     const auto& head = *response.head;
-    if (head.status < 200 || head.status > 299) {
-        return fail("GET " + url + " -> HTTP " + flea::status_text(head));
-    }
+    if (!success(head)) return fail("GET " + url + " -> HTTP " + flea::status_text(head));
     if (response.error || response.declined) {
         return fail("reading " + url + ": " + response.error.value_or("stopped"));
     }
-    return std::move(response.body);
+    return {};
 }
 
 CheckOutcome ManifestUpdater::check() {
-    const auto fetched = fetch(parts_.endpoint, update_manifest_limits);
+    std::string text;
+    const auto fetched =
+        fetch(parts_.endpoint, update_manifest_limits, [&text](std::string_view bytes) -> Result<> {
+            text.append(bytes);
+            return {};
+        });
     if (!fetched) return fail(fetched.error());
-    const auto decoded = decode_update_manifest(*fetched);
+    const auto decoded = decode_update_manifest(text);
     if (!decoded) return fail(decoded.error());
     const UpdateManifest& manifest = *decoded;
     if (compare_precedence(manifest.parsed, current_) <= 0) return std::optional<AvailableUpdate>();
@@ -37,31 +44,39 @@ CheckOutcome ManifestUpdater::check() {
                            manifest.pub_date, package->second};
 }
 
-Result<std::string> ManifestUpdater::download(const AvailableUpdate& update) {
+Result<> ManifestUpdater::installable() {
+    return parts_.installable ? parts_.installable() : Result<>();
+}
+
+Result<std::unique_ptr<platform::PackageFile>> ManifestUpdater::download(
+    const AvailableUpdate& update) {
     const auto signature = parts_.base64_decode(update.package.signature);
     if (!signature) return fail("signature: not Base64");
-    auto fetched = fetch(update.package.url, update_package_limits);
-    if (!fetched) return fetched;
-    const std::string& package = *fetched;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()),
-                                              package.size());
-    const auto comment = parts_.verify(*signature, bytes);
+    auto package = parts_.create_package();
+    if (!package) return fail(package.error());
+    platform::PackageFile& file = **package;
+    const auto fetched = fetch(update.package.url, update_package_limits,
+                               [&file](std::string_view bytes) { return file.append(bytes); });
+    if (!fetched) return fail(fetched.error());
+    if (auto sealed = file.seal(); !sealed) return fail(sealed.error());
+    // Checked as sealed: the bytes it holds now are the bytes that get installed.
+    const auto comment = parts_.verify(*signature, file);
     if (!comment) return fail("signature: " + comment.error());
     if (const auto expected = release_signature_comment(update.version, parts_.platform_key);
         *comment != expected)
         return fail("signature: signed for another release (trusted comment \"" + *comment +
                     "\", expected \"" + expected + "\")");
-    return fetched;
+    return package;
 }
 
-Result<> ManifestUpdater::install(const std::string& verified_package) {
+Result<> ManifestUpdater::install(platform::PackageFile& verified_package) {
     return parts_.install(verified_package);
 }
 
 Result<> ManifestUpdater::download_and_install(const AvailableUpdate& update) {
-    const auto downloaded = download(update);
+    auto downloaded = download(update);
     if (!downloaded) return fail(downloaded.error());
-    return install(*downloaded);
+    return install(**downloaded);
 }
 
 void ManifestUpdater::restart() {

@@ -11,10 +11,12 @@
 
 #include "app/update_flow.hpp"
 #include "base/http_client.hpp"
+#include "platform/self_update.hpp"
 
 namespace pellora::app {
 
-// A manifest is a few hundred bytes; a package far less than the cap. Either
+// A manifest is a few hundred bytes; a package far less than the cap, and never
+// in memory: it streams to a file. Either
 // request past its total time is abandoned, to be tried again at the next start.
 inline constexpr flea::HttpLimits update_manifest_limits{64 * 1024, flea::http_connect_timeout,
                                                          std::chrono::seconds(30)};
@@ -27,13 +29,17 @@ struct UpdaterParts {
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
-    // The signed trusted comment, when `signature_file` (minisign text) signs
-    // `package` with the configured key.
+    // Where a package is streamed to while it downloads.
+    std::function<Result<std::unique_ptr<platform::PackageFile>>()> create_package;
+    // The signed trusted comment, when `signature_file` (minisign text) signs the
+    // sealed `package` with the configured key.
     std::function<Result<std::string>(std::string_view signature_file,
-                                      std::span<const std::uint8_t> package)>
+                                      platform::PackageFile& package)>
         verify;
+    // Whether an update could be installed here, and why not.
+    std::function<Result<>()> installable;
     // Puts a verified package in place of the running version.
-    std::function<Result<>(const std::string& package)> install;
+    std::function<Result<>(platform::PackageFile& package)> install;
     std::function<void()> restart;
     // Standard Base64 decoding (the manifest carries the signature file so).
     std::function<std::optional<std::string>(std::string_view)> base64_decode;
@@ -45,9 +51,10 @@ class ManifestUpdater final : public Updater {
     static Result<std::unique_ptr<ManifestUpdater>> create(UpdaterParts parts);
 
     CheckOutcome check() override;
-    // The package's bytes once their signature holds; never anything unverified.
-    Result<std::string> download(const AvailableUpdate& update);
-    Result<> install(const std::string& verified_package);
+    Result<> installable() override;
+    // The package, sealed, once its signature holds; never anything unverified.
+    Result<std::unique_ptr<platform::PackageFile>> download(const AvailableUpdate& update);
+    Result<> install(platform::PackageFile& verified_package);
     Result<> download_and_install(const AvailableUpdate& update) override;
     void restart() override;
 
@@ -55,8 +62,9 @@ class ManifestUpdater final : public Updater {
     explicit ManifestUpdater(UpdaterParts parts, SemVer current)
         : parts_(std::move(parts)), current_(std::move(current)) {}
 
-    // GET `url` whole, within `limits`.
-    Result<std::string> fetch(const std::string& url, const flea::HttpLimits& limits);
+    // GET `url` into `sink`, within `limits`; only a 2xx answer's body is read.
+    Result<> fetch(const std::string& url, const flea::HttpLimits& limits,
+                   const flea::BodySink& sink);
 
     UpdaterParts parts_;
     SemVer current_;

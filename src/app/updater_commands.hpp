@@ -25,7 +25,7 @@ namespace pellora::app {
 struct UpdaterPageState {
     std::mutex mutex;
     std::optional<AvailableUpdate> update;
-    std::optional<std::string> package;  // verified
+    std::unique_ptr<platform::PackageFile> package;  // verified
 };
 
 using UpdaterFactory = std::function<Result<std::unique_ptr<ManifestUpdater>>(desktop::Shell&)>;

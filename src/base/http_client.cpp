@@ -57,6 +57,17 @@ std::string_view standard_reason(int status) {
     }
 }
 
+HttpOutcome HttpClient::get(const std::string& url, const HttpLimits& limits,
+                            const HeadCheck& accept) {
+    std::string body;
+    HttpOutcome outcome = stream(url, limits, accept, [&body](std::string_view bytes) -> Result<> {
+        body.append(bytes);
+        return {};
+    });
+    outcome.body = std::move(body);
+    return outcome;
+}
+
 std::string body_limit_error(std::uint64_t max_body) {
     return "the response is longer than the " + std::to_string(max_body) + " bytes allowed";
 }

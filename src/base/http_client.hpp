@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "base/result.hpp"
 
 namespace pellora::flea {
 
@@ -13,7 +16,8 @@ namespace pellora::flea {
 struct HttpHead {
     int status = 0;
     std::string reason;  // from the status line; a standard phrase when the line has none
-    std::optional<std::uint64_t> content_length;  // announced exact length
+    std::optional<std::uint64_t> content_length;         // announced exact length
+    std::optional<std::string> location = std::nullopt;  // the Location field, as sent
 };
 
 struct HttpOutcome {
@@ -23,11 +27,15 @@ struct HttpOutcome {
     bool declined = false;
     // With a head: reading the body failed.
     std::optional<std::string> error;
-    std::string body;  // every byte received, counted by the client itself
+    std::string body;  // every byte received, counted by the client itself (get() only)
 };
 
 // Returns false to stop the transfer before the body is read.
 using HeadCheck = std::function<bool(const HttpHead&)>;
+
+// Takes the body piece by piece as it arrives; a failure ends the transfer with
+// its text as the outcome's error.
+using BodySink = std::function<Result<>(std::string_view bytes)>;
 
 // Long enough for a slow network, short enough that a dead server is noticed.
 inline constexpr std::chrono::milliseconds http_connect_timeout = std::chrono::seconds(15);
@@ -45,8 +53,11 @@ class HttpClient {
   public:
     virtual ~HttpClient() = default;
     // One GET of `url` exactly as given; nothing past `limits.max_body` is read.
-    virtual HttpOutcome get(const std::string& url, const HttpLimits& limits,
-                            const HeadCheck& accept) = 0;
+    // The body goes to `sink` as it arrives and is not kept.
+    virtual HttpOutcome stream(const std::string& url, const HttpLimits& limits,
+                               const HeadCheck& accept, const BodySink& sink) = 0;
+    // The same, with the body kept whole in the outcome.
+    HttpOutcome get(const std::string& url, const HttpLimits& limits, const HeadCheck& accept);
 };
 
 // The error of a body over `max_body` bytes, announced or as it arrives.

@@ -11,6 +11,11 @@ TaskQueue::Posted TaskQueue::post(std::function<void()> task) {
     return Posted::needs_wake;
 }
 
+void TaskQueue::wake_failed() {
+    std::lock_guard lock(mutex_);
+    woken_ = false;
+}
+
 void TaskQueue::run_pending() {
     std::deque<std::function<void()>> batch;
     {

@@ -16,6 +16,9 @@ class TaskQueue {
         needs_wake  // the first of a batch: the loop must be woken to run it
     };
     Posted post(std::function<void()> task);
+    // The wake-up that post() asked for could not be sent: the next post asks
+    // again, so the queue never waits for a wake-up that is not coming.
+    void wake_failed();
     // Loop thread: runs what was queued before the call, in order.
     void run_pending();
     // Loop thread: runs nothing from now on.

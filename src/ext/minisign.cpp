@@ -100,9 +100,18 @@ Result<> minisign_check_public_key(std::string_view public_key_file) {
     return {};
 }
 
-Result<std::string> minisign_verify(std::string_view public_key_file,
-                                    std::string_view signature_file,
-                                    std::span<const std::uint8_t> data) {
+namespace {
+
+struct ParsedSignature {
+    PublicKey key;
+    bool prehashed = false;
+    std::array<unsigned char, crypto_sign_BYTES> signature;
+    std::array<unsigned char, crypto_sign_BYTES> global;
+    std::string trusted;
+};
+
+Result<ParsedSignature> parse_signature(std::string_view public_key_file,
+                                        std::string_view signature_file) {
     if (sodium_init() < 0) return fail("cannot initialise libsodium");
     const auto key = parse_public_key(public_key_file);
     if (!key) return fail("malformed public key");
@@ -127,27 +136,66 @@ Result<std::string> minisign_verify(std::string_view public_key_file,
         return fail("signed with another key (key id " + key_id_text(sig_bytes + 2) +
                     ", expected " + key_id_text(key->key_id.data()) + ")");
     }
-    const unsigned char* signature = sig_bytes + 2 + key_id_bytes;
+    ParsedSignature parsed{
+        *key, prehashed, {}, {}, std::string(lines[2].substr(trusted_prefix.size()))};
+    std::memcpy(parsed.signature.data(), sig_bytes + 2 + key_id_bytes, crypto_sign_BYTES);
+    std::memcpy(parsed.global.data(), global->data(), crypto_sign_BYTES);
+    return parsed;
+}
 
-    bool valid = false;
-    if (prehashed) {
-        std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
-        crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
-        valid = verify(signature, hash.data(), hash.size(), *key);
-    } else {
-        valid = verify(signature, data.data(), data.size(), *key);
-    }
-    if (!valid) return fail("signature verification failed");
-
-    const std::string_view trusted = lines[2].substr(trusted_prefix.size());
-    std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);
-    signed_comment += trusted;
-    if (!verify(reinterpret_cast<const unsigned char*>(global->data()),
-                reinterpret_cast<const unsigned char*>(signed_comment.data()),
-                signed_comment.size(), *key)) {
+// The signature over the file holds: the trusted comment's must too.
+Result<std::string> trusted_comment(const ParsedSignature& parsed) {
+    std::string signed_comment(reinterpret_cast<const char*>(parsed.signature.data()),
+                               crypto_sign_BYTES);
+    signed_comment += parsed.trusted;
+    if (!verify(parsed.global.data(), reinterpret_cast<const unsigned char*>(signed_comment.data()),
+                signed_comment.size(), parsed.key)) {
         return fail("trusted comment signature verification failed");
     }
-    return std::string(trusted);
+    return parsed.trusted;
+}
+
+}  // namespace
+
+Result<std::string> minisign_verify(std::string_view public_key_file,
+                                    std::string_view signature_file,
+                                    std::span<const std::uint8_t> data) {
+    const auto parsed = parse_signature(public_key_file, signature_file);
+    if (!parsed) return fail(parsed.error());
+    bool valid = false;
+    if (parsed->prehashed) {
+        std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
+        crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
+        valid = verify(parsed->signature.data(), hash.data(), hash.size(), parsed->key);
+    } else {
+        valid = verify(parsed->signature.data(), data.data(), data.size(), parsed->key);
+    }
+    if (!valid) return fail("signature verification failed");
+    return trusted_comment(*parsed);
+}
+
+Result<std::string> minisign_verify_pieces(std::string_view public_key_file,
+                                           std::string_view signature_file,
+                                           const PieceReader& read) {
+    const auto parsed = parse_signature(public_key_file, signature_file);
+    if (!parsed) return fail(parsed.error());
+    if (!parsed->prehashed) {
+        return fail(
+            "a legacy signature, which needs the whole file in memory: sign with "
+            "minisign 0.10 or later (prehashed)");
+    }
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    if (auto done = read([&state](std::span<const std::uint8_t> piece) {
+            crypto_generichash_update(&state, piece.data(), piece.size());
+        });
+        !done)
+        return fail(done.error());
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    if (!verify(parsed->signature.data(), hash.data(), hash.size(), parsed->key))
+        return fail("signature verification failed");
+    return trusted_comment(*parsed);
 }
 
 }  // namespace pellora::ext

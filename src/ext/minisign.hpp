@@ -3,6 +3,7 @@
 // "Ed") or over its BLAKE2b-512 hash ("ED"), plus the global signature that
 // binds the trusted comment.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,5 +26,15 @@ Result<> minisign_check_public_key(std::string_view public_key_file);
 Result<std::string> minisign_verify(std::string_view public_key_file,
                                     std::string_view signature_file,
                                     std::span<const std::uint8_t> data);
+
+// Hands a file over piece by piece, in order, to `piece`.
+using PieceReader =
+    std::function<Result<>(const std::function<void(std::span<const std::uint8_t>)>& piece)>;
+
+// The same for a file that is never in memory whole: only a prehashed ("ED")
+// signature can be checked so, which minisign makes by default since 0.10.
+Result<std::string> minisign_verify_pieces(std::string_view public_key_file,
+                                           std::string_view signature_file,
+                                           const PieceReader& read);
 
 }  // namespace pellora::ext

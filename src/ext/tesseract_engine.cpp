@@ -6,11 +6,20 @@
 #include <omp.h>
 #endif
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "base/path_text.hpp"
 
 namespace pellora::ext {
 namespace {
+
+bool open_no_file(const char*, std::vector<char>*) {
+    return false;
+}
 
 struct PixDestroyer {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -22,10 +31,21 @@ class TesseractEngine final : public flea::OcrEngine {
     explicit TesseractEngine(OcrThreads threads) : threads_(threads) {}
     ~TesseractEngine() override { api_.End(); }
 
-    Result<> init(const std::filesystem::path& dir) {
+    Result<> init(const std::filesystem::path& dir, std::span<const std::uint8_t> data) {
         limit_threads();
-        if (api_.Init(dir.string().c_str(), "eng") != 0) {
-            return fail("cannot load the language data from " + dir.string());
+        const auto failed = [&] {
+            return fail("cannot load the language data from " + path_text_lossy(dir));
+        };
+        if (data.size() > std::size_t(std::numeric_limits<int>::max())) return failed();
+        try {
+            // From the checked bytes only; any file the engine would open instead
+            // (when the bytes are not a language file) is refused.
+            if (api_.Init(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()),
+                          "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr, false,
+                          &open_no_file) != 0)
+                return failed();
+        } catch (const std::exception&) {
+            return failed();  // a malformed file can ask for absurd allocations
         }
         return {};
     }
@@ -70,11 +90,13 @@ class TesseractEngine final : public flea::OcrEngine {
 }  // namespace
 
 flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads) {
-    return [threads](const std::filesystem::path& dir) -> Result<std::unique_ptr<flea::OcrEngine>> {
-        auto engine = std::make_unique<TesseractEngine>(threads);
-        if (auto ready = engine->init(dir); !ready) return fail(std::move(ready).error());
-        return std::unique_ptr<flea::OcrEngine>(std::move(engine));
-    };
+    return
+        [threads](const std::filesystem::path& dir,
+                  std::span<const std::uint8_t> data) -> Result<std::unique_ptr<flea::OcrEngine>> {
+            auto engine = std::make_unique<TesseractEngine>(threads);
+            if (auto ready = engine->init(dir, data); !ready) return fail(std::move(ready).error());
+            return std::unique_ptr<flea::OcrEngine>(std::move(engine));
+        };
 }
 
 }  // namespace pellora::ext

@@ -9,7 +9,7 @@ enum class OcrThreads {
     library,  // whatever OpenMP would use by default
 };
 
-// Builds engines from the directory holding eng.traineddata ("eng", default engine mode).
+// Builds engines from the bytes of eng.traineddata ("eng", default engine mode).
 // Engines must be created and used on one thread; `threads` applies to that thread.
 flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads = OcrThreads::one);
 

@@ -4,6 +4,25 @@
 
 namespace pellora::flea {
 
+HelperLink::~HelperLink() {
+    end_of_drops();
+}
+
+void HelperLink::note_dropped() {
+    if (++dropped_ == 1)
+        std::fprintf(stderr, "flea: %s; a message to it was dropped\n",
+                     std::string(helper_input_full).c_str());
+}
+
+void HelperLink::end_of_drops() {
+    if (dropped_ > 1)
+        std::fprintf(stderr,
+                     "flea: %llu messages to the helper were dropped while it was not "
+                     "reading its input\n",
+                     static_cast<unsigned long long>(dropped_));
+    dropped_ = 0;
+}
+
 Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     std::string line = protocol::encode_host_msg(msg);
     line.push_back('\n');
@@ -14,9 +33,11 @@ Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     auto written = pipe_->write_all(line);
     // Only a torn line spoils what follows; a full pipe took nothing.
     poisoned_ = !written && written.error() == helper_line_torn;
-    if (!written && written.error() == helper_input_full)
-        std::fprintf(stderr, "flea: %s; a message to it was dropped\n",
-                     std::string(helper_input_full).c_str());
+    if (!written && written.error() == helper_input_full) {
+        note_dropped();
+    } else if (written) {
+        end_of_drops();
+    }
     return written;
 }
 

@@ -2,6 +2,7 @@
 // The shell's shared flea state: the helper slot and the current settings,
 // each behind its own lock. Lock order: slot, then link; never the settings
 // lock together with either.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,12 +18,21 @@ namespace pellora::flea {
 class HelperLink {
   public:
     explicit HelperLink(std::unique_ptr<ByteSink> pipe) : pipe_(std::move(pipe)) {}
+    ~HelperLink();
+    HelperLink(const HelperLink&) = delete;
+    HelperLink& operator=(const HelperLink&) = delete;
     // One whole line (compact JSON + LF) under the link's lock.
     Result<> write_line(const protocol::HostMsg& msg);
 
   private:
+    // A run of messages dropped on a full pipe is said twice at most: at its
+    // first message, and with its count once it ends.
+    void note_dropped();
+    void end_of_drops();
+
     std::mutex mutex_;
-    bool poisoned_ = false;  // a writer failed while holding the lock
+    bool poisoned_ = false;      // a writer failed while holding the lock
+    std::uint64_t dropped_ = 0;  // in the current run
     std::unique_ptr<ByteSink> pipe_;
 };
 

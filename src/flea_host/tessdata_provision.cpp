@@ -4,7 +4,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "base/utf8.hpp"
 #include "flea_host/flea_events.hpp"
 #include "wire/protocol.hpp"
 
@@ -16,7 +15,27 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 }
 
 ProvisionResult failure(std::string message) {
-    return {fail(std::move(message)), false};
+    return {fail(std::move(message)), false, {}, std::nullopt};
+}
+
+ProvisionResult found(const std::filesystem::path& dir, std::uint64_t size, std::string sha256) {
+    return {dir, false, {size, std::move(sha256)}, std::nullopt};
+}
+
+// The user's own directory: taken as it is, when its file can be read by the rules.
+std::optional<ProvisionResult> from_override(const ProvisionEnv& env, std::string& refused) {
+    const auto prefix = env.getenv("TESSDATA_PREFIX");
+    if (!prefix || prefix->empty()) return std::nullopt;
+    const std::filesystem::path dir(*prefix);
+    const auto file = dir / tessdata_file_name;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return std::nullopt;
+    const auto bytes = env.read_file(file, protocol::language_data_max_size);
+    if (!bytes) {
+        refused = path_text_lossy(file) + ": " + bytes.error();
+        return std::nullopt;
+    }
+    return found(dir, bytes->size(), env.sha256_hex(bytes_of(*bytes)));
 }
 
 ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& source,
@@ -59,7 +78,7 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
         }
         return failure("writing " + failed->temporary.string() + ": " + failed->error);
     }
-    return {dir, false};
+    return found(dir, body.size(), digest);
 }
 
 // One process-wide lock: two runs never share the temporary file.
@@ -68,31 +87,39 @@ std::mutex& run_mutex() {
     return mutex;
 }
 
-}  // namespace
-
-ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageDataSource& source) {
-    if (auto prefix = env.getenv("TESSDATA_PREFIX"); prefix && !prefix->empty()) {
-        const std::filesystem::path dir(*prefix);
-        std::error_code ec;
-        if (std::filesystem::exists(dir / tessdata_file_name, ec)) return {dir, false};
-    }
-
+ProvisionResult provision_managed(const ProvisionEnv& env, const LanguageDataSource& source) {
     const auto config = env.config_dir();
-    if (!config) return {fail("no configuration directory"), true};
+    if (!config) return {fail("no configuration directory"), true, {}, std::nullopt};
     const auto dir = *config / "tessdata";
     const auto file = dir / tessdata_file_name;
 
     std::lock_guard lock(run_mutex());
     // Anything but a plain file with the right bytes is replaced, a link included.
     if (const auto bytes = env.read_file(file, source.expected_size)) {
-        if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256) return {dir, false};
+        if (env.sha256_hex(bytes_of(*bytes)) == source.expected_sha256)
+            return found(dir, bytes->size(), source.expected_sha256);
     }
     return download(env, source, dir, file);
 }
 
+}  // namespace
+
+ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageDataSource& source) {
+    std::string refused;
+    if (auto given = from_override(env, refused)) return std::move(*given);
+    auto result = provision_managed(env, source);
+    if (!refused.empty()) result.override_refused = std::move(refused);
+    return result;
+}
+
 void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err) {
+    if (result.override_refused) {
+        err << "flea: TESSDATA_PREFIX is passed over: " << *result.override_refused << '\n';
+        err.flush();
+    }
     if (result.dir) {
-        host.state().send_to_helper(protocol::HostTessdata{path_text_lossy(*result.dir)});
+        host.state().send_to_helper(
+            protocol::HostTessdata{path_text_lossy(*result.dir), result.checked});
         return;
     }
     if (!result.no_config_dir) {
@@ -100,22 +127,6 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
         err.flush();
     }
     emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_download_failed);
-}
-
-namespace {
-
-// A path's native form: bytes on Linux, UTF-16 on Windows.
-[[maybe_unused]] std::string native_text_lossy(const std::string& bytes) {
-    return to_valid_utf8(bytes);
-}
-[[maybe_unused]] std::string native_text_lossy(const std::wstring& units) {
-    return utf16_to_valid_utf8(std::u16string(units.begin(), units.end()));
-}
-
-}  // namespace
-
-std::string path_text_lossy(const std::filesystem::path& path) {
-    return native_text_lossy(path.native());
 }
 
 }  // namespace pellora::flea

@@ -13,8 +13,10 @@
 #include "base/bounded_read.hpp"
 #include "base/durable_write.hpp"
 #include "base/http_client.hpp"
+#include "base/path_text.hpp"
 #include "base/result.hpp"
 #include "flea_host/flea_host.hpp"
+#include "wire/protocol.hpp"
 
 namespace pellora::flea {
 
@@ -45,9 +47,16 @@ struct ProvisionResult {
     // The failure is only that no configuration directory is known: there is
     // nothing to report on standard error.
     bool no_config_dir = false;
+    // With a directory: the file there as it was checked. The helper loads only these bytes.
+    protocol::LanguageDataId checked;
+    // Why a TESSDATA_PREFIX file was passed over for the managed copy.
+    std::optional<std::string> override_refused = std::nullopt;
 };
 
-// One run. Runs in one process never overlap: a run that starts while another
+// One run. A TESSDATA_PREFIX that holds eng.traineddata is used as the user gives
+// it, but its file is read by the same rules (a plain file, no link, bounded)
+// and hashed, so that the helper loads exactly what was read here. Runs in one
+// process never overlap: a run that starts while another
 // is in flight waits for it, then looks at the disk afresh (and so normally
 // finds the copy the first run just verified, without a request).
 ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageDataSource& source);
@@ -55,8 +64,5 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
 // Success: HostMsg::Tessdata to the helper, when one is running. Failure: the
 // diagnostic line on `err` (unless the config dir was unknown) and flea:error.
 void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err);
-
-// The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
-std::string path_text_lossy(const std::filesystem::path& path);
 
 }  // namespace pellora::flea

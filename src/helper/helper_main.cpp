@@ -34,7 +34,8 @@ void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words,
     } else if (std::holds_alternative<protocol::HostScan>(msg)) {
         jobs.send(ScanRequest{protocol::ScanSource::hotkey});
     } else {
-        jobs.send(SetTessdata{std::filesystem::path(std::get<protocol::HostTessdata>(msg).dir)});
+        const auto& tessdata = std::get<protocol::HostTessdata>(msg);
+        jobs.send(SetTessdata{std::filesystem::path(tessdata.dir), tessdata.checked});
     }
 }
 
@@ -69,7 +70,8 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     });
 
     flea::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
-                                   debug ? env.executable_dir : std::nullopt};
+                                   debug ? env.executable_dir : std::nullopt,
+                                   std::move(env.language_data)};
     start_thread([rx = std::move(job_rx), lines, deps = std::move(scan_deps)]() mutable {
         flea::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
     });

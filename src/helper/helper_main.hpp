@@ -6,6 +6,7 @@
 #include <string>
 
 #include "helper/input_devices.hpp"
+#include "helper/language_data.hpp"
 #include "scan/ocr_engine.hpp"
 #include "scan/screen.hpp"
 
@@ -16,6 +17,7 @@ struct HelperEnvironment {
     std::unique_ptr<scan::Screen> screen;
     std::unique_ptr<helper::GameCheck> game;
     flea::OcrEngineFactory make_engine;
+    LanguageDataAccess language_data;
     std::optional<std::filesystem::path> executable_dir;
 };
 

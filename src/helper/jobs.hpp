@@ -1,6 +1,7 @@
 #pragma once
 // Items that travel between the helper's threads.
 #include <filesystem>
+#include <optional>
 #include <variant>
 
 #include "wire/protocol.hpp"
@@ -12,6 +13,7 @@ struct ScanRequest {
 };
 struct SetTessdata {
     std::filesystem::path dir;
+    std::optional<protocol::LanguageDataId> checked = std::nullopt;  // see protocol::HostTessdata
 };
 using ScanJob = std::variant<ScanRequest, SetTessdata>;
 

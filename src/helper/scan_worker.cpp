@@ -1,6 +1,7 @@
 #include "helper/scan_worker.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -36,22 +37,40 @@ void configure_engine(OcrEngine& engine) {
 
 std::optional<protocol::HelperMsg> ScanWorker::handle(const helper::ScanJob& job) {
     if (const auto* request = std::get_if<helper::ScanRequest>(&job)) return scan(request->source);
-    set_tessdata(std::get<helper::SetTessdata>(job).dir);
+    set_tessdata(std::get<helper::SetTessdata>(job));
     return std::nullopt;
 }
 
-void ScanWorker::set_tessdata(const std::filesystem::path& dir) {
-    if (tessdata_dir_ && *tessdata_dir_ == dir) return;
-    tessdata_dir_ = dir;
+void ScanWorker::set_tessdata(const helper::SetTessdata& tessdata) {
+    if (tessdata_ && tessdata_->dir == tessdata.dir && tessdata_->checked == tessdata.checked)
+        return;
+    tessdata_ = tessdata;
     engine_.reset();
     state_ = EngineState::none;
 }
 
+Result<std::unique_ptr<OcrEngine>> ScanWorker::load_engine() const {
+    const auto data =
+        helper::read_language_data(deps_.language_data, tessdata_->dir, tessdata_->checked);
+    if (!data) return fail(data.error());
+    auto made = deps_.make_engine(
+        tessdata_->dir, {reinterpret_cast<const std::uint8_t*>(data->data()), data->size()});
+    if (made && !*made) return fail("no engine was built");
+    return made;
+}
+
 bool ScanWorker::ensure_engine() {
     if (engine_) return true;
-    if (!tessdata_dir_ || !deps_.make_engine) return false;
-    auto made = deps_.make_engine(*tessdata_dir_);
-    if (!made || !*made) return false;  // tried again at the next scan
+    if (!tessdata_ || !deps_.make_engine) return false;
+    // Tried again at every scan until it works; a refused file is said once.
+    auto made = load_engine();
+    if (!made) {
+        if (made.error() != last_load_error_)
+            std::fprintf(stderr, "flea: %s\n", made.error().c_str());
+        last_load_error_ = made.error();
+        return false;
+    }
+    last_load_error_.clear();
     engine_ = std::move(*made);
     configure_engine(*engine_);
     state_ = EngineState::ready;

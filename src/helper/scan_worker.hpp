@@ -10,6 +10,7 @@
 
 #include "helper/channel.hpp"
 #include "helper/jobs.hpp"
+#include "helper/language_data.hpp"
 #include "scan/ocr_engine.hpp"
 #include "scan/screen.hpp"
 
@@ -35,6 +36,8 @@ struct ScanWorkerDeps {
     OcrEngineFactory make_engine;
     // Where --flea-debug images go (the executable's folder); empty: no images.
     std::optional<std::filesystem::path> debug_dir;
+    // How the language data is read before an engine is built from it.
+    helper::LanguageDataAccess language_data;
 };
 
 class ScanWorker {
@@ -51,12 +54,14 @@ class ScanWorker {
 
   private:
     protocol::HelperMsg scan(protocol::ScanSource source);
-    void set_tessdata(const std::filesystem::path& dir);
+    void set_tessdata(const helper::SetTessdata& tessdata);
+    Result<std::unique_ptr<OcrEngine>> load_engine() const;
     bool ensure_engine();
     void write_debug_images(std::uint64_t id, const OcrImages& images) const;
 
     ScanWorkerDeps deps_;
-    std::optional<std::filesystem::path> tessdata_dir_;
+    std::optional<helper::SetTessdata> tessdata_;
+    std::string last_load_error_;  // said once on standard error, not at every scan
     std::unique_ptr<OcrEngine> engine_;
     EngineState state_ = EngineState::none;
     std::uint64_t next_id_ = 1;

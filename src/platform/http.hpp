@@ -5,8 +5,9 @@
 
 namespace pellora::platform {
 
-// This platform's HTTP client (libcurl on Linux), with its default settings:
-// no timeout, no extra headers.
+// This platform's HTTP client (libcurl on Linux, WinHTTP on Windows): no extra
+// headers, the limits each request gives, redirects followed as
+// base/http_redirects.hpp says.
 std::unique_ptr<flea::HttpClient> make_http_client();
 
 }  // namespace pellora::platform

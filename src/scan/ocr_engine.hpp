@@ -26,8 +26,9 @@ class OcrEngine {
     virtual std::optional<Recognition> recognize(std::span<const std::uint8_t> bmp_file) = 0;
 };
 
-// Creates and initialises an engine from the directory holding eng.traineddata.
-using OcrEngineFactory =
-    std::function<Result<std::unique_ptr<OcrEngine>>(const std::filesystem::path& dir)>;
+// Creates and initialises an engine from the bytes of eng.traineddata, read from
+// `dir`. The engine opens no file of its own; `dir` only names them in errors.
+using OcrEngineFactory = std::function<Result<std::unique_ptr<OcrEngine>>(
+    const std::filesystem::path& dir, std::span<const std::uint8_t> language_data)>;
 
 }  // namespace pellora::flea

@@ -1,5 +1,7 @@
 #include "wire/protocol.hpp"
 
+#include <algorithm>
+
 #include "base/json_strict.hpp"
 
 namespace pellora::protocol {
@@ -20,6 +22,12 @@ std::optional<Enum> enum_from(const std::array<std::string_view, N>& names, std:
         if (names[i] == s) return static_cast<Enum>(i);
     }
     return std::nullopt;
+}
+
+bool is_sha256_hex(std::string_view text) {
+    return text.size() == 64 && std::ranges::all_of(text, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // A message tag: the "t" key, present and a string.
@@ -57,9 +65,18 @@ std::optional<HostMsg> decode_host_msg(std::string_view line) {
     if (*tag == "scan") return HostScan{};
     if (*tag == "tessdata") {
         if (!parsed->contains("dir")) return std::nullopt;
-        std::string dir;
-        if (!json::read_string(*parsed, "dir", dir)) return std::nullopt;
-        return HostTessdata{std::move(dir)};
+        HostTessdata tessdata;
+        if (!json::read_string(*parsed, "dir", tessdata.dir)) return std::nullopt;
+        const bool has_size = parsed->contains("size");
+        if (has_size != parsed->contains("sha256")) return std::nullopt;
+        if (has_size) {
+            LanguageDataId id;
+            if (!json::read_u64(*parsed, "size", id.size) || id.size > language_data_max_size ||
+                !json::read_string(*parsed, "sha256", id.sha256) || !is_sha256_hex(id.sha256))
+                return std::nullopt;
+            tessdata.checked = std::move(id);
+        }
+        return tessdata;
     }
     return std::nullopt;
 }
@@ -77,6 +94,10 @@ std::string encode_host_msg(const HostMsg& msg) {
             } else {
                 out["t"] = "tessdata";
                 out["dir"] = m.dir;
+                if (m.checked) {
+                    out["size"] = m.checked->size;
+                    out["sha256"] = m.checked->sha256;
+                }
             }
         },
         msg);

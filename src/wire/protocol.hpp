@@ -21,8 +21,19 @@ struct HostConfig {
 struct HostScan {
     bool operator==(const HostScan&) const = default;
 };
+// The language file the shell checked: what the helper loads must be these bytes.
+struct LanguageDataId {
+    std::uint64_t size = 0;
+    std::string sha256;  // 64 lowercase hexadecimal characters
+    bool operator==(const LanguageDataId&) const = default;
+};
+// No language file the helper loads is larger, whatever a line says.
+inline constexpr std::uint64_t language_data_max_size = 33'554'432;
 struct HostTessdata {
     std::string dir;
+    // The shell always sends it; a line without it (a test's, a benchmark's) has
+    // the file only opened by the same rules.
+    std::optional<LanguageDataId> checked = std::nullopt;
     bool operator==(const HostTessdata&) const = default;
 };
 using HostMsg = std::variant<HostConfig, HostScan, HostTessdata>;

@@ -1,13 +1,16 @@
 // The real helper reading item names from the fixture game's tooltips, on a
 // private X server, through the whole capture-to-OCR pipeline.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
+#include "ext/sha256.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"
 #include "wire/protocol.hpp"
@@ -217,6 +220,66 @@ TEST_F(HelperScanTest, FallbackStripReadsTextBesideThePointer) {
     EXPECT_TRUE(r.fallback);
     EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{cx + 8, cy - 36, 420, 28}));
     EXPECT_EQ(trimmed(r.text), "Bolts");
+}
+
+// The helper loads only the language file the shell checked: one changed after
+// the check (same size) or put there as a pipe is a clear scan failure, never a
+// dead or stuck helper, and once the checked bytes are back it reads as before.
+TEST_F(HelperScanTest, LanguageDataChangedAfterItsCheckIsRefusedAndTheHelperLives) {
+    const fs::path data = dir_ / "tessdata";
+    fs::create_directories(data);
+    const fs::path file = data / "eng.traineddata";
+    fs::copy_file("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", file);
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string sha =
+        ext::sha256_hex({reinterpret_cast<const std::uint8_t*>(good.data()), good.size()});
+    const std::string checked_line = R"({"t":"tessdata","dir":")" + data.string() + R"(","size":)" +
+                                     std::to_string(good.size()) + R"(,"sha256":")" + sha + "\"}\n";
+    auto cells = start_game({"--items", items_file.string()});
+    const std::string name = "Can of condensed milk";
+    ASSERT_TRUE(cells.count(name));
+    hover(cells[name]);
+
+    const auto put = [&](const std::string& bytes) {
+        fs::remove(file);
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    std::string altered = good;
+    for (std::size_t at = 1000; at < altered.size(); at += altered.size() / 7) altered[at] ^= 0x5a;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"same size, other bytes", [&] { put(altered); }},
+        {"a pipe",
+         [&] {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        start_helper();
+        id = 0;
+        // Checked as it was, changed before the first scan builds the engine.
+        helper_->write(checked_line);
+        c.change();
+        EXPECT_EQ(scan(), protocol::HelperMsg(protocol::ScanFailed{
+                              ++id, protocol::ScanFailReason::ocr_unavailable}));
+        EXPECT_EQ(scan(), protocol::HelperMsg(protocol::ScanFailed{
+                              ++id, protocol::ScanFailReason::ocr_unavailable}));
+        put(good);
+        const auto msg = scan();
+        ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
+        EXPECT_EQ(std::get<protocol::ScanResult>(msg).id, ++id);
+        EXPECT_EQ(trimmed(std::get<protocol::ScanResult>(msg).text), name);
+        helper_.reset();
+    }
 }
 
 TEST_F(HelperScanTest, AllBlackScreenIsReportedAsBlack) {

@@ -70,9 +70,15 @@ std::optional<Window> wait_for_window(Display* display, const std::string& title
     return std::nullopt;
 }
 
+// Whether `window` is still there and mapped.
+bool viewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 // Points at the dialog and presses Alt with the button's mnemonic, again until
 // the dialog is gone: a press that comes before the dialog has the focus is lost.
-bool answer(Display* display, Window dialog, const std::string& title, const char* mnemonic) {
+bool answer(Display* display, Window dialog, const char* mnemonic) {
     const auto key = [&](const char* name, bool down) {
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down,
                           CurrentTime);
@@ -85,7 +91,7 @@ bool answer(Display* display, Window dialog, const std::string& title, const cha
         ~Restore() { XSetErrorHandler(handler); }
     } restore{previous};
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (!find_window(display, title)) return true;
+        if (!viewable(display, dialog)) return true;
         XWindowAttributes attributes;
         XGetWindowAttributes(display, dialog, &attributes);
         int x = 0, y = 0;
@@ -101,7 +107,7 @@ bool answer(Display* display, Window dialog, const std::string& title, const cha
         key("Alt_L", false);
         for (int i = 0; i < 10; ++i) {
             std::this_thread::sleep_for(100ms);
-            if (!find_window(display, title)) return true;
+            if (!viewable(display, dialog)) return true;
         }
     }
     return false;
@@ -141,11 +147,15 @@ class UpdatePromptTest : public ::testing::Test {
             parts.endpoint = origin + "/files/latest.json";
             parts.current_version = "0.5.1";
             parts.platform_key = "linux-x86_64";
+            parts.create_package = [this] { return platform::create_package_file_in(dir / "app"); };
             parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
-                                                            std::span<const std::uint8_t> data) {
-                return ext::minisign_verify(key, sig, data);
+                                                            platform::PackageFile& package) {
+                return ext::minisign_verify_pieces(
+                    key, sig, [&package](const auto& piece) { return package.read(piece); });
             };
-            parts.install = [this](const std::string& package) {
+            parts.install = [this](platform::PackageFile& package) -> Result<> {
+                if (install_fails)
+                    return fail("replacing " + target.string() + ": Read-only file system");
                 return platform::replace_executable(target, package);
             };
             parts.restart = [this] { ++restarts; };
@@ -154,6 +164,7 @@ class UpdatePromptTest : public ::testing::Test {
                 app::ManifestUpdater::create(std::move(parts)).value());
         };
         deps.ask = platform::ask_yes_no;
+        deps.tell = platform::show_error;
         return deps;
     }
 
@@ -179,7 +190,7 @@ class UpdatePromptTest : public ::testing::Test {
             EXPECT_EQ(site.wait_report("alive:"), "alive:2");
             EXPECT_EQ(flow.wait_for(0s), std::future_status::timeout);
 
-            ASSERT_TRUE(answer(display.get(), *dialog, "Pellora update", mnemonic));
+            ASSERT_TRUE(answer(display.get(), *dialog, mnemonic));
             ASSERT_EQ(flow.wait_for(20s), std::future_status::ready);
             EXPECT_EQ(err.str(), "");
             EXPECT_EQ(wait_for_window(display.get(), "Pellora update", false),
@@ -194,6 +205,7 @@ class UpdatePromptTest : public ::testing::Test {
     std::string origin;
     std::unique_ptr<Display, DisplayCloser> display;
     int restarts = 0;
+    bool install_fails = false;
 };
 
 TEST_F(UpdatePromptTest, YesInstallsAndRestarts) {
@@ -201,6 +213,40 @@ TEST_F(UpdatePromptTest, YesInstallsAndRestarts) {
     EXPECT_EQ(requests(), (std::vector<std::string>{"/files/latest.json", "/files/pellora"}));
     EXPECT_EQ(read_file(target), read_file(dir / "served" / "pellora"));
     EXPECT_EQ(restarts, 1);
+}
+
+// Yes, and the install fails after all: the user is told in a dialog of its own,
+// which the flow waits for, while the pages go on working.
+TEST_F(UpdatePromptTest, AFailedInstallIsShownInADialog) {
+    install_fails = true;
+    PageServer site;
+    site.write_page("main.html", std::string("<!doctype html><body>") + report_script +
+                                     "<script>report('loaded')</script>");
+    run_shell(main_page_config(site, "main.html"), {}, [&](desktop::Shell& shell) {
+        ASSERT_EQ(site.wait_report("loaded"), "loaded");
+        std::ostringstream err;
+        auto flow = std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+        const auto prompt = wait_for_window(display.get(), "Pellora update");
+        ASSERT_TRUE(prompt && *prompt != Window{0}) << "no prompt";
+        ASSERT_TRUE(answer(display.get(), *prompt, "y"));
+        // The same title again, another window: now the failure.
+        std::optional<Window> told;
+        for (int i = 0; i < 200 && !(told && *told != *prompt); ++i) {
+            told = find_window(display.get(), "Pellora update");
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(told && *told != *prompt) << "no dialog for the failed install";
+        EXPECT_EQ(flow.wait_for(0s), std::future_status::timeout) << "the flow waits for it";
+        shell.call_on_loop(
+            [&] { return shell.evaluate_script("main", "report('alive:' + (2 + 2))"); });
+        EXPECT_EQ(site.wait_report("alive:"), "alive:4");
+        ASSERT_TRUE(answer(display.get(), *told, "o"));
+        ASSERT_EQ(flow.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(err.str(), "updater: install failed: replacing " + target.string() +
+                                 ": Read-only file system\n");
+    });
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(UpdatePromptTest, NoDownloadsNothing) {

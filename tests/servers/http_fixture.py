@@ -14,9 +14,13 @@ Routes (NAME is a file under ROOT):
   /silent          takes the request and answers nothing
   /drip            a 200 head without a length, then one byte every 50 ms
   /endless         a 200 head without a length, then bytes as fast as they go
+  /hang            takes the request, answers nothing and never closes
+  /redirect/N/NAME N redirects (302) in a row to /files/NAME; the Location is
+                   absolute for odd N, relative for even N
+  /redirect-to-ftp a 302 to an ftp:// address
   anything else    404 Not Found
-The last three give up after 20 s or 8 MiB, whichever comes first, and close;
-a client without limits of its own then gets a short reply, not a hang.
+/silent, /drip and /endless give up after 20 s or 8 MiB, whichever comes first,
+and close; a client without limits of its own then gets a short reply, not a hang.
 """
 import http.server
 import os
@@ -70,6 +74,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
         if self.path in ("/silent", "/drip", "/endless"):
             self.stream(self.path)
+            return
+        if self.path == "/hang":
+            try:
+                while self.connection.recv(4096):
+                    pass
+                say("closed " + self.path)
+            except OSError:
+                say("closed " + self.path)
+            return
+        if self.path.startswith("/redirect/"):
+            count, _, name = self.path[len("/redirect/"):].partition("/")
+            if count.isdigit() and int(count) > 0:
+                n = int(count)
+                target = "/files/" + name if n == 1 else "/redirect/%d/%s" % (n - 1, name)
+                if n % 2 == 1:
+                    target = "http://%s:%d%s" % (*self.server.server_address, target)
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "8")
+                self.end_headers()
+                self.wfile.write(b"redirect")
+                return
+        if self.path == "/redirect-to-ftp":
+            self.send_response(302)
+            self.send_header("Location", "ftp://127.0.0.1/x")
+            self.end_headers()
             return
         if self.path.startswith("/announce/"):
             self.send_response(200)

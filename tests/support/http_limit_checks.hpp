@@ -49,7 +49,9 @@ inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::stri
     }
 }
 
-// A silent server, and one that sends a byte now and then but never ends.
+// A silent server, one that never closes, and one that sends a byte now and then
+// but never ends: the client keeps the total time itself. The 2 s allow for a
+// loaded machine; the servers hold out for 20 s, or for ever.
 inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
                                                    const std::string& origin) {
     using namespace std::chrono_literals;
@@ -58,15 +60,49 @@ inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
         bool head;
     } cases[] = {
         {"/silent", false},
+        {"/hang", false},
         {"/drip", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        const auto start = std::chrono::steady_clock::now();
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 300ms},
                                       [](const flea::HttpHead&) { return true; });
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(outcome.head.has_value(), c.head);
         ASSERT_TRUE(outcome.error);
         EXPECT_NE(outcome.error->find("timed out"), std::string::npos) << *outcome.error;
+        EXPECT_LT(took, 2s) << "answered after "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                            << " ms";
+    }
+}
+
+// Redirects, as both clients follow them: relative and absolute Locations, at most
+// five, the redirects' own bodies never read; an address that is not HTTP(S) refused.
+inline void expect_redirects_to_be_followed(flea::HttpClient& http, const std::string& origin) {
+    using namespace std::chrono_literals;
+    const struct {
+        std::string path;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"/redirect/1/cap.bin", std::nullopt},
+        {"/redirect/5/cap.bin", std::nullopt},
+        {"/redirect/6/cap.bin", "more than 5 redirects"},
+        {"/redirect-to-ftp", "a redirect to an address that is not an HTTP(S) URL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 60s},
+                                      [](const flea::HttpHead&) { return true; });
+        EXPECT_EQ(outcome.error, c.error);
+        if (c.error) {
+            EXPECT_FALSE(outcome.head);
+            continue;
+        }
+        ASSERT_TRUE(outcome.head);
+        EXPECT_EQ(outcome.head->status, 200);
+        EXPECT_EQ(outcome.body, std::string(http_limit_cap, 'c'));
     }
 }
 

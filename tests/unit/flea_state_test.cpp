@@ -37,7 +37,7 @@ class TricklingSink : public ByteSink {
 
 class ScriptedSink : public ByteSink {
   public:
-    enum class Mode { fail, throw_once, full_once, torn_once };
+    enum class Mode { fail, throw_once, full_once, torn_once, full_until_told };
     explicit ScriptedSink(Mode mode) : mode_(mode) {}
     Result<> write_all(std::string_view) override {
         ++writes;
@@ -46,10 +46,15 @@ class ScriptedSink : public ByteSink {
             if (writes == 1) return fail(std::string(helper_input_full));
             return {};
         }
+        if (mode_ == Mode::full_until_told) {
+            if (full) return fail(std::string(helper_input_full));
+            return {};
+        }
         if (mode_ == Mode::torn_once && writes == 1) return fail(std::string(helper_line_torn));
         return fail("Broken pipe");
     }
     int writes = 0;
+    bool full = true;
 
   private:
     Mode mode_;
@@ -121,6 +126,41 @@ TEST(HelperLink, AFullPipeDropsOneMessageATornLinePoisons) {
     EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), helper_line_torn);
     EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), "helper stdin poisoned");
     EXPECT_EQ(raw->writes, 1);
+}
+
+// A helper that ignores its input for a while costs one line when the first
+// message is dropped and one with the count when the run ends: by a message that
+// goes through, or by the link's end.
+TEST(HelperLink, ARunOfDroppedMessagesIsReportedOnceWithItsCount) {
+    const std::string first =
+        "flea: the helper is not reading its input; a message to it was dropped\n";
+    const auto counted = [](int n) {
+        return "flea: " + std::to_string(n) +
+               " messages to the helper were dropped while it was not reading its input\n";
+    };
+    auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::full_until_told);
+    auto* raw = sink.get();
+    auto link = std::make_unique<HelperLink>(std::move(sink));
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 5000; ++i) EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), first);
+
+    raw->full = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
+    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), counted(5000));
+
+    // A run of one says nothing more; a run cut short by the link's end gives its count.
+    raw->full = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    raw->full = false;
+    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
+    raw->full = true;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    link.reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), first + first + counted(3));
 }
 
 TEST(HelperLink, AWriterThatDiedHoldingTheLockPoisonsIt) {

@@ -15,12 +15,13 @@ FleaSettings settings_with(auto&& change) {
 }
 
 struct DecodeCase {
-    const char* line;
+    std::string line;
     std::optional<HostMsg> expected;
 };
 
 TEST(HostMsgDecode, Table) {
     const FleaSettings defaults;
+    const std::string sha = "7d4322bd2a7749724879683fc3912cb542f19906c83bcc1a52132556427170b2";
     const DecodeCase cases[] = {
         {R"({"t":"scan"})", HostScan{}},
         {R"({"t":"scan","x":1})", HostScan{}},
@@ -41,6 +42,11 @@ TEST(HostMsgDecode, Table) {
          })}},
         {R"({"t":"tessdata","dir":"C:\\Users\\Zoë\\tessdata"})",
          HostTessdata{"C:\\Users\\Zo\xc3\xab\\tessdata"}},
+        // With the identity of the file the shell checked.
+        {R"({"t":"tessdata","dir":"/t","size":4113088,"sha256":")" + sha + R"("})",
+         HostTessdata{"/t", LanguageDataId{4113088, sha}}},
+        {R"({"t":"tessdata","dir":"/t","size":33554432,"sha256":")" + sha + R"("})",
+         HostTessdata{"/t", LanguageDataId{33554432, sha}}},
         // Dropped whole.
         {R"({"t":"config","hoverDelayMs":-5,"enabled":true})", std::nullopt},
         {R"({"t":"config","hoverDelayMs":4294967296})", std::nullopt},
@@ -57,6 +63,16 @@ TEST(HostMsgDecode, Table) {
         {R"({"t":"scan","x":{"a":1,"a":2}})", std::nullopt},
         {R"({"t":"tessdata"})", std::nullopt},
         {R"({"t":"tessdata","dir":7})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":5})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","sha256":")" + sha + R"("})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":33554433,"sha256":")" + sha + R"("})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":-1,"sha256":")" + sha + R"("})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":"5","sha256":")" + sha + R"("})", std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":5,"sha256":")" + sha.substr(1) + R"("})",
+         std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":5,"sha256":"A)" + sha.substr(1) + R"("})",
+         std::nullopt},
+        {R"({"t":"tessdata","dir":"/t","size":5,"sha256":")" + sha + R"(0"})", std::nullopt},
         {R"({"t":"Scan"})", std::nullopt},
         {R"({"t":"reboot"})", std::nullopt},
         {R"({"t":1})", std::nullopt},
@@ -107,6 +123,10 @@ TEST(StringEscaping, QuotesControlsAndRawUtf8) {
         EXPECT_EQ(line, c.expected);
         EXPECT_EQ(decode_host_msg(line), HostMsg{HostTessdata{c.dir}});
     }
+    const HostTessdata checked{"/t", LanguageDataId{4113088, std::string(64, 'a')}};
+    EXPECT_EQ(encode_host_msg(checked), R"({"t":"tessdata","dir":"/t","size":4113088,"sha256":")" +
+                                            std::string(64, 'a') + R"("})");
+    EXPECT_EQ(decode_host_msg(encode_host_msg(checked)), HostMsg{checked});
 }
 
 TEST(HelperMsgEncode, EveryVariant) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
+#include "base/path_text.hpp"
 #include "scan/alnum.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -70,6 +72,7 @@ class FakeScreen : public scan::Screen {
 // What the engines saw, shared by the test and every engine the factory made.
 struct EngineLog {
     std::vector<std::filesystem::path> inits;
+    std::vector<std::string> loaded;  // the language data each engine was built from
     int init_failures_left = 0;
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<std::vector<std::uint8_t>> images;
@@ -111,8 +114,10 @@ class ScanWorkerTest : public testing::Test {
         ScanWorkerDeps deps;
         deps.screen = &screen;
         deps.make_engine =
-            [this](const std::filesystem::path& dir) -> Result<std::unique_ptr<OcrEngine>> {
+            [this](const std::filesystem::path& dir,
+                   std::span<const std::uint8_t> data) -> Result<std::unique_ptr<OcrEngine>> {
             log.inits.push_back(dir);
+            log.loaded.emplace_back(data.begin(), data.end());
             if (log.init_failures_left > 0) {
                 --log.init_failures_left;
                 return fail("no data");
@@ -120,8 +125,27 @@ class ScanWorkerTest : public testing::Test {
             return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(log));
         };
         deps.debug_dir = std::move(debug_dir);
+        // Every folder holds "data of <folder>", unless a test put other files.
+        deps.language_data.read_file = [this](const std::filesystem::path& file,
+                                              std::uint64_t most) -> Result<std::string> {
+            ++reads;
+            read_limits.push_back(most);
+            const auto it = files.find(file.generic_string());
+            std::string bytes =
+                it != files.end() ? it->second : "data of " + file.parent_path().generic_string();
+            if (bytes.starts_with("refused:")) return fail(bytes.substr(8));
+            if (bytes.size() > most) return fail("larger than " + std::to_string(most) + " bytes");
+            return bytes;
+        };
+        deps.language_data.sha256_hex = [](std::span<const std::uint8_t> bytes) {
+            return "sha(" + std::string(bytes.begin(), bytes.end()) + ")";
+        };
         return ScanWorker(std::move(deps));
     }
+
+    std::map<std::string, std::string> files;
+    int reads = 0;
+    std::vector<std::uint64_t> read_limits;
 
     // A tooltip whose line passes 13 right of and 13 above the cursor.
     void tooltip_at_cursor(Point cursor) {
@@ -294,6 +318,92 @@ TEST_F(ScanWorkerTest, JudgementAndConfidence) {
         EXPECT_EQ(std::get<ScanResult>(msg).confidence, c.confidence);
     }
     EXPECT_EQ(log.images.size(), cases.size()) << "one recognition pass per scan";
+}
+
+// The engine is built from the bytes the helper read by the opening rules, and,
+// when the shell said which file it checked, only from exactly that file: one
+// changed since, or that the rules refuse, is a clear scan failure and no engine,
+// and every scan tries again.
+TEST_F(ScanWorkerTest, LanguageDataIsReadByTheRulesAndCheckedBeforeTheEngineGetsIt) {
+    using protocol::LanguageDataId;
+    const std::string file = "/d/eng.traineddata";
+    const std::string good = "the checked data";
+    const LanguageDataId checked{good.size(), "sha(" + good + ")"};
+    const struct {
+        const char* name;
+        std::string on_disk;
+        std::optional<LanguageDataId> told;
+        bool loads;
+    } cases[] = {
+        {"the checked file", good, checked, true},
+        {"same size, other bytes", "the checked date", checked, false},
+        {"longer", good + "!", checked, false},
+        {"shorter", "the checked", checked, false},
+        {"a link, refused by the reader", "refused:a symbolic link", checked, false},
+        {"a pipe, refused by the reader", "refused:not a regular file", checked, false},
+        {"nothing said: read by the rules only", "other data", std::nullopt, true},
+        {"nothing said, and refused", "refused:not a regular file", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = EngineLog{};
+        files[file] = c.on_disk;
+        read_limits.clear();
+        screen.grabs = 0;
+        auto w = make_worker();
+        w.handle(helper::SetTessdata{"/d", c.told});
+        tooltip_at_cursor({500, 400});
+        ::testing::internal::CaptureStderr();
+        const auto first = scan(w);
+        const auto second = scan(w);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(read_limits.empty());
+        EXPECT_EQ(read_limits[0], c.told ? c.told->size : protocol::language_data_max_size);
+        if (c.loads) {
+            EXPECT_TRUE(std::holds_alternative<ScanResult>(first));
+            EXPECT_EQ(log.loaded, std::vector<std::string>{c.on_disk});
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(first, failed(1, ScanFailReason::ocr_unavailable));
+        EXPECT_EQ(second, failed(2, ScanFailReason::ocr_unavailable));
+        EXPECT_TRUE(log.inits.empty()) << "the engine never saw the file";
+        EXPECT_EQ(read_limits.size(), 2u) << "each scan tries again";
+        EXPECT_EQ(screen.grabs, 0);
+        // Said once, however often it is tried.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("flea: ", 0), 0u) << err;
+    }
+    // The file put right again is loaded at the next scan.
+    log = EngineLog{};
+    files[file] = "the checked date";
+    auto w = make_worker();
+    w.handle(helper::SetTessdata{"/d", checked});
+    tooltip_at_cursor({500, 400});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(scan(w), failed(1, ScanFailReason::ocr_unavailable));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "flea: the language data " +
+                  path_text_lossy(std::filesystem::path("/d") / "eng.traineddata") +
+                  " changed after it was checked\n");
+    files[file] = good;
+    EXPECT_TRUE(std::holds_alternative<ScanResult>(scan(w)));
+    EXPECT_EQ(log.loaded, std::vector<std::string>{good});
+}
+
+// A new file named for the same folder (a new download) makes a new engine.
+TEST_F(ScanWorkerTest, AnotherCheckedFileInTheSameFolderRebuildsTheEngine) {
+    auto w = make_worker();
+    tooltip_at_cursor({500, 400});
+    files["/d/eng.traineddata"] = "first";
+    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{5, "sha(first)"}});
+    scan(w);
+    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{5, "sha(first)"}});
+    scan(w);
+    files["/d/eng.traineddata"] = "second";
+    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{6, "sha(second)"}});
+    scan(w);
+    EXPECT_EQ(log.loaded, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(Alnum, UnicodeAlphabeticAndNumericCategories) {

@@ -37,6 +37,19 @@ TEST(TaskQueue, WakesOncePerBatchAndRunsInOrder) {
     EXPECT_EQ(ran, "abcd");
 }
 
+// A loop whose wake-up was refused (a full Win32 message queue) is woken by the
+// next post, and runs both tasks then.
+TEST(TaskQueue, AFailedWakeIsAskedForAgainByTheNextPost) {
+    TaskQueue queue;
+    std::string ran;
+    ASSERT_EQ(queue.post([&] { ran += 'a'; }), Posted::needs_wake);
+    queue.wake_failed();
+    EXPECT_EQ(queue.post([&] { ran += 'b'; }), Posted::needs_wake);
+    EXPECT_EQ(queue.post([&] { ran += 'c'; }), Posted::queued);
+    queue.run_pending();
+    EXPECT_EQ(ran, "abc");
+}
+
 TEST(TaskQueue, ClosedQueueDropsHeldAndNewTasks) {
     TaskQueue queue;
     auto promise = std::make_shared<std::promise<int>>();

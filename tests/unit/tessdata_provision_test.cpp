@@ -14,6 +14,7 @@
 
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
+#include "support/canned_http.hpp"
 #include "support/files.hpp"
 #include "support/flea_host_fixture.hpp"
 #include "support/recording_shell.hpp"
@@ -46,20 +47,11 @@ class FakeHttp : public HttpClient {
     std::vector<HttpLimits> limits;
     bool body_handed_over = false;
 
-    HttpOutcome get(const std::string& requested, const HttpLimits& asked,
-                    const HeadCheck& accept) override {
+    HttpOutcome stream(const std::string& requested, const HttpLimits& asked,
+                       const HeadCheck& accept, const BodySink& sink) override {
         urls.push_back(requested);
         limits.push_back(asked);
-        HttpOutcome out = reply;
-        if (out.head && !accept(*out.head)) {
-            out.declined = true;
-            out.body.clear();
-            out.error.reset();
-        }
-        if (out.body.size() > asked.max_body) {
-            out.body.resize(asked.max_body);
-            out.error = body_limit_error(asked.max_body);
-        }
+        HttpOutcome out = test::stream_canned(reply, asked, accept, sink);
         body_handed_over = !out.declined && out.head.has_value();
         return out;
     }
@@ -122,7 +114,9 @@ class ProvisionTest : public ::testing::Test {
     DurableWriter writer = platform::write_file_durably;
 };
 
-TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUncheckedAndUnchanged) {
+// The user's own directory is taken as given, its file unchecked against the
+// published one; but what was read is named to the helper, which loads nothing else.
+TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUnchangedWithWhatWasRead) {
     const auto prefix = root / "prefix/./";
     write_file(root / "prefix" / "eng.traineddata", "anything at all");
     vars["TESSDATA_PREFIX"] = prefix.string();
@@ -132,9 +126,47 @@ TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUncheckedAndUnchanged) {
 
     ASSERT_TRUE(result.dir);
     EXPECT_EQ(result.dir->string(), prefix.string());
+    EXPECT_EQ(result.checked, (protocol::LanguageDataId{15, "digest(anything at all)"}));
+    EXPECT_FALSE(result.override_refused);
     EXPECT_TRUE(http.urls.empty());
-    EXPECT_EQ(digest.calls, 0);
     EXPECT_FALSE(fs::exists(managed()));
+}
+
+// A file at the override's name that the rules refuse is passed over, saying why,
+// for the managed copy; nothing at its name is passed over silently, as before.
+TEST_F(ProvisionTest, AnOverrideFileTheRulesRefuseIsPassedOverForTheManagedCopy) {
+    const auto prefix = root / "prefix";
+    const auto planted = prefix / "eng.traineddata";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string why;
+    } cases[] = {
+        {"larger than any language file",
+         [&] { write_file(planted, std::string(protocol::language_data_max_size + 1, 'x')); },
+         "larger than 33554432 bytes"},
+#ifndef _WIN32
+        {"link", [&] { fs::create_symlink(root / "elsewhere", planted); }, "a symbolic link"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); }, "not a regular file"},
+#endif
+    };
+    write_file(root / "elsewhere", "anything at all");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefix);
+        fs::remove_all(managed());
+        fs::create_directories(prefix);
+        c.plant();
+        vars["TESSDATA_PREFIX"] = prefix.string();
+        http.reply = ok_reply(good, good.size());
+
+        const auto result = run();
+
+        ASSERT_TRUE(result.dir) << result.dir.error();
+        EXPECT_EQ(*result.dir, managed());
+        EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
+        EXPECT_EQ(result.override_refused, planted.string() + ": " + c.why);
+    }
 }
 
 TEST_F(ProvisionTest, OverrideWithoutTheFileFallsBackToTheManagedDirectory) {
@@ -156,6 +188,7 @@ TEST_F(ProvisionTest, GoodCopyIsAcceptedWithoutARequest) {
     const auto result = run();
     ASSERT_TRUE(result.dir);
     EXPECT_EQ(*result.dir, managed());
+    EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
     EXPECT_TRUE(http.urls.empty());
 }
 
@@ -168,6 +201,7 @@ TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
     const auto result = run();
 
     ASSERT_TRUE(result.dir) << result.dir.error();
+    EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
     EXPECT_EQ(http.urls.size(), 1u);
     EXPECT_EQ(read_file(file()), good);
 }
@@ -361,12 +395,24 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
         "/data/tess\xff"
         "data";
 #endif
-    report_language_data(*host, {dir, false}, err);
+    const std::string sha(64, 'e');
+    const ProvisionResult found{dir, false, {4113088, sha}, std::nullopt};
+    report_language_data(*host, found, err);
 
     EXPECT_EQ(*written,
               "{\"t\":\"tessdata\",\"dir\":\"/data/tess\xEF\xBF\xBD"
-              "data\"}\n");
+              "data\",\"size\":4113088,\"sha256\":\"" +
+                  sha + "\"}\n");
     EXPECT_TRUE(err.str().empty());
+    // A passed-over override is said on standard error, the rest goes as ever.
+    written->clear();
+    ProvisionResult passed_over{fs::path("/d"), false, {1, sha}, std::nullopt};
+    passed_over.override_refused = "/p/eng.traineddata: a symbolic link";
+    report_language_data(*host, passed_over, err);
+    EXPECT_EQ(err.str(),
+              "flea: TESSDATA_PREFIX is passed over: /p/eng.traineddata: a symbolic link\n");
+    EXPECT_EQ(*written,
+              "{\"t\":\"tessdata\",\"dir\":\"/d\",\"size\":1,\"sha256\":\"" + sha + "\"}\n");
     EXPECT_TRUE(shell.emitted().empty());
 }
 
@@ -374,7 +420,7 @@ TEST(ReportLanguageData, SuccessWithoutAHelperSendsNothing) {
     test::RecordingShell shell;
     const auto host = test::make_flea_host(shell);
     std::ostringstream err;
-    report_language_data(*host, {fs::path("/data"), false}, err);
+    report_language_data(*host, {fs::path("/data"), false, {}, std::nullopt}, err);
     EXPECT_TRUE(err.str().empty());
     EXPECT_TRUE(shell.emitted().empty());
 }
@@ -390,7 +436,8 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
         test::RecordingShell shell;
         const auto host = test::make_flea_host(shell);
         std::ostringstream err;
-        report_language_data(*host, {fail("GET x -> HTTP 404 Not Found"), no_config}, err);
+        report_language_data(
+            *host, {fail("GET x -> HTTP 404 Not Found"), no_config, {}, std::nullopt}, err);
         EXPECT_EQ(err.str(), no_config ? ""
                                        : "flea: could not fetch language data: GET x -> HTTP 404 "
                                          "Not Found\n");

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/updater.hpp"
+#include "support/canned_http.hpp"
+#include "support/memory_package.hpp"
 
 namespace pellora::app {
 namespace {
@@ -20,11 +22,11 @@ const std::string package = "new executable bytes";
 class FakeHttp : public flea::HttpClient {
   public:
     FakeHttp(std::map<std::string, flea::HttpOutcome> answers, std::vector<std::string>& urls,
-             std::map<std::string, flea::HttpLimits>& limits)
-        : answers_(std::move(answers)), urls_(urls), limits_(limits) {}
+             std::map<std::string, flea::HttpLimits>& limits, std::size_t piece)
+        : answers_(std::move(answers)), urls_(urls), limits_(limits), piece_(piece) {}
 
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
-                          const flea::HeadCheck& accept) override {
+    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
+                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
         urls_.push_back(url);
         limits_[url] = limits;
         const auto it = answers_.find(url);
@@ -33,13 +35,7 @@ class FakeHttp : public flea::HttpClient {
             none.error = "Could not resolve host: service.test";
             return none;
         }
-        flea::HttpOutcome out = it->second;
-        if (out.head && !accept(*out.head)) out.declined = true;
-        if (out.body.size() > limits.max_body) {
-            out.body.resize(limits.max_body);
-            out.error = flea::body_limit_error(limits.max_body);
-        }
-        return out;
+        return test::stream_canned(it->second, limits, accept, sink, piece_);
     }
 
   private:
@@ -47,6 +43,28 @@ class FakeHttp : public flea::HttpClient {
     // These outlive the updater that owns this.
     std::vector<std::string>& urls_;
     std::map<std::string, flea::HttpLimits>& limits_;
+    std::size_t piece_;
+};
+
+// Notes how much of the package it holds at each append, for the streaming check.
+class LoggedPackage final : public platform::PackageFile {
+  public:
+    explicit LoggedPackage(std::vector<std::string>& log) : log_(log) {}
+    Result<> append(std::string_view bytes) override {
+        if (auto appended = inner_.append(bytes); !appended) return appended;
+        held_ += bytes;
+        log_.push_back(held_);
+        return {};
+    }
+    Result<> seal() override { return inner_.seal(); }
+    Result<> read(const std::function<void(std::span<const std::uint8_t>)>& piece) override {
+        return inner_.read(piece);
+    }
+
+  private:
+    test::MemoryPackage inner_;
+    std::string held_;
+    std::vector<std::string>& log_;
 };
 
 flea::HttpOutcome ok(std::string body) {
@@ -71,19 +89,24 @@ struct Harness {
     std::vector<std::string> installed;
     int restarts = 0;
     std::vector<std::pair<std::string, std::string>> prompts;
+    std::vector<std::pair<std::string, std::string>> told;
+    Result<> installable;
+    std::optional<std::string> install_fails;
     std::thread::id prompt_thread;
     bool answer = false;
     bool prompt_throws = false;
     std::string current_version = "0.5.1";
     std::string offered = "0.6.0";  // the version a good signature signs
     std::map<std::string, flea::HttpOutcome> answers;
+    std::size_t piece = 0;              // the size of the pieces the network hands over
+    std::vector<std::string> appended;  // what the package file held after each piece
     std::ostringstream err;
 
     void run() {
         UpdateFlowDeps deps;
         deps.obtain = [this]() -> Result<std::unique_ptr<Updater>> {
             UpdaterParts parts;
-            parts.http = std::make_unique<FakeHttp>(answers, requested, limits);
+            parts.http = std::make_unique<FakeHttp>(answers, requested, limits, piece);
             parts.endpoint = endpoint;
             parts.current_version = current_version;
             parts.platform_key = "linux-x86_64";
@@ -94,17 +117,23 @@ struct Harness {
             };
             // "signs:<bytes>" signs them for the release on offer; "signs as <comment>:
             // <bytes>" with another trusted comment.
+            parts.create_package = [this] {
+                return Result<std::unique_ptr<platform::PackageFile>>(
+                    std::make_unique<LoggedPackage>(appended));
+            };
             parts.verify = [this](std::string_view sig,
-                                  std::span<const std::uint8_t> bytes) -> Result<std::string> {
-                const std::string data(bytes.begin(), bytes.end());
+                                  platform::PackageFile& package) -> Result<std::string> {
+                const std::string data = test::read_package(package);
                 verified.push_back(data);
                 if (sig.starts_with("signs as ") && sig.ends_with(":" + data))
                     return std::string(sig.substr(9, sig.size() - 10 - data.size()));
                 if (sig != "signs:" + data) return fail("signature verification failed");
                 return release_signature_comment(offered, "linux-x86_64");
             };
-            parts.install = [this](const std::string& bytes) -> Result<> {
-                installed.push_back(bytes);
+            parts.installable = [this] { return installable; };
+            parts.install = [this](platform::PackageFile& package) -> Result<> {
+                if (install_fails) return fail(*install_fails);
+                installed.push_back(test::read_package(package));
                 return {};
             };
             parts.restart = [this] { ++restarts; };
@@ -117,6 +146,9 @@ struct Harness {
             prompt_thread = std::this_thread::get_id();
             if (prompt_throws) throw std::runtime_error("no display");
             return answer;
+        };
+        deps.tell = [this](const std::string& title, const std::string& text) {
+            told.emplace_back(title, text);
         };
         run_update_flow(deps, err);
     }
@@ -280,6 +312,75 @@ TEST(UpdateFlow, InstallFailuresInstallNothing) {
         h.run();
         EXPECT_EQ(h.err.str(), c.line);
         EXPECT_TRUE(h.installed.empty());
+        EXPECT_EQ(h.restarts, 0);
+        // Said Yes to: the user is told, not only standard error.
+        const std::string cause = c.line.substr(25, c.line.size() - 26);
+        EXPECT_EQ(h.told, (std::vector<std::pair<std::string, std::string>>{
+                              {"Pellora update", "Pellora 1.0.0 could not be installed:\n\n" +
+                                                     cause + "\n\nThis version keeps running."}}));
+    }
+}
+
+// The package goes to its file piece by piece as it arrives, never gathered in
+// memory first; only the sealed file is checked and installed.
+TEST(UpdateFlow, ThePackageStreamsToItsFileAsItArrives) {
+    Harness h;
+    h.answer = true;
+    h.piece = 6;
+    h.answers[endpoint] = ok(manifest("0.6.0", "b64:signs:" + package));
+    h.answers[package_url] = ok(package);
+    h.run();
+    ASSERT_EQ(package, "new executable bytes");
+    EXPECT_EQ(h.appended, (std::vector<std::string>{"new ex", "new executab", "new executable byt",
+                                                    "new executable bytes"}));
+    EXPECT_EQ(h.verified, std::vector<std::string>{package});
+    EXPECT_EQ(h.installed, std::vector<std::string>{package});
+    EXPECT_EQ(h.err.str(), "");
+}
+
+// Where the update could not be put in place (a package-managed or read-only
+// install), nothing is offered, fetched or told: one line says why.
+TEST(UpdateFlow, AnUpdateThatCannotBeInstalledIsNotOffered) {
+    Harness h;
+    h.answer = true;
+    h.installable = fail("/usr/bin is not writable by this user (Permission denied)");
+    h.answers[endpoint] = ok(manifest("0.6.0", "b64:signs:" + package));
+    h.answers[package_url] = ok(package);
+    h.run();
+    EXPECT_TRUE(h.prompts.empty());
+    EXPECT_TRUE(h.told.empty());
+    EXPECT_EQ(h.urls(), std::vector<std::string>{endpoint});
+    EXPECT_EQ(h.err.str(),
+              "updater: not offered: 0.6.0 cannot be installed here: /usr/bin is not writable by "
+              "this user (Permission denied)\n");
+}
+
+// An install that fails after Yes (the folder turned read-only meanwhile, say)
+// is told in a dialog; a cause too long for one is cut at whole characters.
+TEST(UpdateFlow, AFailedInstallIsToldToTheUser) {
+    // The 300th byte is the first of a two-byte character.
+    const std::string long_cause = "replacing /opt/" + std::string(284, 'a') + "\xC3\xA9" +
+                                   std::string(50, 'b') + ": Read-only file system";
+    const struct {
+        std::string cause;
+        std::string shown;
+    } cases[] = {
+        {"replacing /opt/pellora: Read-only file system",
+         "replacing /opt/pellora: Read-only file system"},
+        {long_cause, long_cause.substr(0, 299) + "\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.answer = true;
+        h.install_fails = c.cause;
+        h.answers[endpoint] = ok(manifest("0.6.0", "b64:signs:" + package));
+        h.answers[package_url] = ok(package);
+        h.run();
+        EXPECT_EQ(h.err.str(), "updater: install failed: " + c.cause + "\n");
+        ASSERT_EQ(h.told.size(), 1u);
+        EXPECT_EQ(h.told[0].first, "Pellora update");
+        EXPECT_EQ(h.told[0].second, "Pellora 0.6.0 could not be installed:\n\n" + c.shown +
+                                        "\n\nThis version keeps running.");
         EXPECT_EQ(h.restarts, 0);
     }
 }

@@ -71,5 +71,25 @@ TEST(UpdateManifest, RejectsWhatItCannotUse) {
     }
 }
 
+// The version is shown in the update question: one that no release has is refused
+// by its length, and never echoed back.
+TEST(UpdateManifest, VersionsLongerThan64CharactersAreRefusedUnquoted) {
+    const auto with_version = [](const std::string& version) {
+        return R"({"version":")" + version + R"(","platforms":{}})";
+    };
+    const std::string longest = "1.0.0-" + std::string(58, 'a');
+    ASSERT_EQ(longest.size(), 64u);
+    const auto kept = decode_update_manifest(with_version(longest));
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(kept->version, longest);
+
+    for (const std::string& version :
+         {longest + "a", "1.0." + std::string(50'000, '7'), "2.0.0+" + std::string(60'000, 'b')}) {
+        const auto decoded = decode_update_manifest(with_version(version));
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error(), "manifest: the version is longer than 64 characters");
+    }
+}
+
 }  // namespace
 }  // namespace pellora::app

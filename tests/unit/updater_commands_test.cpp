@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "support/canned_http.hpp"
+#include "support/memory_package.hpp"
 #include "support/recording_shell.hpp"
 
 namespace pellora::app {
@@ -16,15 +18,15 @@ class FakeHttp : public flea::HttpClient {
   public:
     FakeHttp(const std::map<std::string, std::string>& bodies, std::vector<std::string>& urls)
         : bodies_(bodies), urls_(urls) {}
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits&,
-                          const flea::HeadCheck&) override {
+    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
+                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
         urls_.push_back(url);
         flea::HttpOutcome out;
         const auto it = bodies_.find(url);
         out.head = flea::HttpHead{it == bodies_.end() ? 404 : 200,
                                   it == bodies_.end() ? "Not Found" : "OK", std::nullopt};
         if (it != bodies_.end()) out.body = it->second;
-        return out;
+        return test::stream_canned(std::move(out), limits, accept, sink);
     }
 
   private:
@@ -58,13 +60,17 @@ struct Fixture {
                 parts.base64_decode = [](std::string_view text) {
                     return std::optional<std::string>(text);
                 };
+                parts.create_package = [] {
+                    return Result<std::unique_ptr<platform::PackageFile>>(
+                        std::make_unique<test::MemoryPackage>());
+                };
                 parts.verify = [](std::string_view sig,
-                                  std::span<const std::uint8_t> data) -> Result<std::string> {
-                    if (sig != std::string(data.begin(), data.end())) return fail("bad signature");
+                                  platform::PackageFile& package) -> Result<std::string> {
+                    if (sig != test::read_package(package)) return fail("bad signature");
                     return release_signature_comment("0.6.0", "linux-x86_64");
                 };
-                parts.install = [this](const std::string& package) -> Result<> {
-                    installed.push_back(package);
+                parts.install = [this](platform::PackageFile& package) -> Result<> {
+                    installed.push_back(test::read_package(package));
                     return {};
                 };
                 parts.restart = [] {};

@@ -26,5 +26,9 @@ TEST_F(HttpLimitsTest, UnfinishedRequestsEndAtTheTotalTime) {
     test::expect_unfinished_requests_to_time_out(*http, server.origin());
 }
 
+TEST_F(HttpLimitsTest, RedirectsAreFollowedTheSameWayOnEveryPlatform) {
+    test::expect_redirects_to_be_followed(*http, server.origin());
+}
+
 }  // namespace
 }  // namespace pellora::platform

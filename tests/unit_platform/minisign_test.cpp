@@ -6,6 +6,7 @@
 
 #include "support/files.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,40 @@ TEST_F(MinisignTest, RejectsEveryTamperedPart) {
         ASSERT_FALSE(verified) << c.name;
         EXPECT_EQ(verified.error().rfind(c.error, 0), 0u) << c.name << ": " << verified.error();
     }
+}
+
+// A package that is never in memory whole, handed over in pieces of any size:
+// the same answers as in one piece for prehashed signatures; a legacy one, which
+// only the whole file can check, is refused.
+TEST_F(MinisignTest, PiecewiseChecksPrehashedSignaturesOnly) {
+    std::string changed = package();
+    changed[5] ^= 1;
+    const auto in_pieces = [](const std::string& data, std::size_t size) -> PieceReader {
+        return [data, size](const auto& piece) -> Result<> {
+            for (std::size_t at = 0; at < data.size(); at += size)
+                piece(bytes_of(data).subspan(at, std::min(size, data.size() - at)));
+            return {};
+        };
+    };
+    for (const std::size_t size : {1u, 7u, 64u}) {
+        SCOPED_TRACE(size);
+        const auto verified =
+            minisign_verify_pieces(pub("a"), sig("prehashed"), in_pieces(package(), size));
+        ASSERT_TRUE(verified) << verified.error();
+        EXPECT_EQ(*verified, "release 0.6.0");
+        EXPECT_EQ(
+            minisign_verify_pieces(pub("a"), sig("prehashed"), in_pieces(changed, size)).error(),
+            "signature verification failed");
+    }
+    EXPECT_EQ(minisign_verify_pieces(pub("a"), sig("legacy"), in_pieces(package(), 7)).error(),
+              "a legacy signature, which needs the whole file in memory: sign with minisign 0.10 "
+              "or later (prehashed)");
+    EXPECT_EQ(minisign_verify_pieces(pub("a"), sig("other-key"), in_pieces(package(), 7))
+                  .error()
+                  .rfind("signed with another key", 0),
+              0u);
+    const PieceReader unreadable = [](const auto&) -> Result<> { return fail("disk gone"); };
+    EXPECT_EQ(minisign_verify_pieces(pub("a"), sig("prehashed"), unreadable).error(), "disk gone");
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/config.hpp"
 #include "app/update_flow.hpp"
+#include "app/update_task.hpp"
 #include "app/updater.hpp"
 #include "ext/minisign.hpp"
 #include "platform/http.hpp"
 #include "platform/self_update.hpp"
+#include "support/fake_shell.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
 #include "support/minisign_cli.hpp"
@@ -75,11 +78,14 @@ class UpdateInstallTest : public ::testing::Test {
             parts.endpoint = origin + "/files/latest.json";
             parts.current_version = "0.5.1";
             parts.platform_key = "linux-x86_64";
+            parts.create_package = [this] { return platform::create_package_file_in(dir / "app"); };
             parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
-                                                            std::span<const std::uint8_t> data) {
-                return ext::minisign_verify(key, sig, data);
+                                                            platform::PackageFile& package) {
+                return ext::minisign_verify_pieces(
+                    key, sig, [&package](const auto& piece) { return package.read(piece); });
             };
-            parts.install = [this](const std::string& package) {
+            parts.installable = [this] { return platform::can_replace_executable(target); };
+            parts.install = [this](platform::PackageFile& package) {
                 return platform::replace_executable(target, package);
             };
             parts.restart = [&] { ++restarts; };
@@ -155,10 +161,142 @@ TEST_F(UpdateInstallTest, SameVersionAndUnreachableService) {
 }
 
 TEST(ReplaceExecutable, FailsCleanlyWhereItCannotWrite) {
-    const auto replaced = platform::replace_executable("/nonexistent-dir/pellora", "bytes");
-    ASSERT_FALSE(replaced);
-    EXPECT_EQ(replaced.error().rfind("creating a file beside /nonexistent-dir/pellora: ", 0), 0u)
-        << replaced.error();
+    const auto created = platform::create_package_file_in("/nonexistent-dir");
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error(), "creating a file in /nonexistent-dir: No such file or directory");
+}
+
+// The check before an update is offered, by this user's rights (as root the
+// check runs in a child that has become nobody, for whom the folders are made).
+TEST(CanReplaceExecutable, TheExecutableAndItsFolderMustBeWritable) {
+    const test::ScratchDir scratch("installable");
+    const uid_t nobody = 65534;
+    const bool root = ::geteuid() == 0;
+    fs::permissions(scratch.path(), fs::perms(0755));
+    const struct {
+        const char* name;
+        fs::perms folder;
+        fs::perms file;
+        std::string failure;  // "" when writable
+    } cases[] = {
+        {"both writable", fs::perms(0755), fs::perms(0755), ""},
+        {"read-only folder", fs::perms(0555), fs::perms(0755), "folder"},
+        {"read-only executable", fs::perms(0755), fs::perms(0555), "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch / c.name;
+        const fs::path exe = folder / "pellora";
+        fs::create_directories(folder);
+        write_file(exe, "old");
+        if (root) {
+            ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+            ASSERT_EQ(::chown(exe.c_str(), nobody, nobody), 0);
+        }
+        fs::permissions(exe, c.file);
+        fs::permissions(folder, c.folder);
+
+        int answer[2];
+        ASSERT_EQ(::pipe(answer), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) std::_Exit(2);
+            const auto checked = platform::can_replace_executable(exe);
+            const std::string text = checked ? std::string("ok") : checked.error();
+            const bool written =
+                ::write(answer[1], text.data(), text.size()) == ssize_t(text.size());
+            std::_Exit(written ? 0 : 3);
+        }
+        ::close(answer[1]);
+        std::string got;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+        ::close(answer[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.failure.empty()) {
+            EXPECT_EQ(got, "ok");
+        } else {
+            const fs::path named = c.failure == "folder" ? folder : exe;
+            EXPECT_EQ(got, named.string() + " is not writable by this user (Permission denied)");
+        }
+        fs::permissions(folder, fs::perms(0755));
+    }
+}
+
+// The package streams into a file of its own beside the executable, which has no
+// name there until it is installed, and is gone when a download is dropped.
+TEST(PackageFile, UnnamedUntilInstalledAndGoneWhenDropped) {
+    const test::ScratchDir scratch("package-file");
+    const fs::path exe = scratch / "pellora";
+    write_file(exe, "old");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    for (const bool install : {false, true}) {
+        SCOPED_TRACE(install);
+        auto made = platform::create_package_file_in(scratch.path());
+        ASSERT_TRUE(made) << made.error();
+        auto& package = **made;
+        EXPECT_EQ(package.read([](auto) {}).error(), "the package is not sealed");
+        ASSERT_TRUE(package.append("#!/bin/sh\n"));
+        ASSERT_TRUE(package.append("echo new\n"));
+        EXPECT_EQ(names(), std::vector<std::string>{"pellora"});
+        ASSERT_TRUE(package.seal());
+        EXPECT_EQ(package.append("more").error(), "the package is sealed");
+        std::string read;
+        ASSERT_TRUE(package.read([&](auto piece) { read.append(piece.begin(), piece.end()); }));
+        EXPECT_EQ(read, "#!/bin/sh\necho new\n");
+        if (install) {
+            ASSERT_TRUE(platform::replace_executable(exe, package));
+            EXPECT_EQ(read_file(exe), "#!/bin/sh\necho new\n");
+            EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0755));
+        }
+        made->reset();
+        EXPECT_EQ(names(), std::vector<std::string>{"pellora"});
+        EXPECT_EQ(read_file(exe), install ? "#!/bin/sh\necho new\n" : "old");
+    }
+}
+
+// A build that its package manager updates (PELLORA_SELF_UPDATE=OFF) never asks
+// the service: neither at start nor for a page. The same start with self-update
+// on asks at once, which shows the server would have been reached.
+TEST(UpdateTask, ABuildWithoutSelfUpdateNeverAsksTheService) {
+    using namespace std::chrono_literals;
+    const test::ScratchDir scratch("self-update");
+    AppConfig config = build_app_config();
+    write_file(scratch / "latest.json",
+               R"({"version":")" + config.version + R"(","platforms":{}})");
+    test::FileServer server(scratch.path());
+    config.updater.endpoint = server.origin() + "/files/latest.json";
+    // The update thread may outlive the test.
+    static test::FakeShell shell;
+
+    for (const bool self_update : {true, false}) {
+        SCOPED_TRACE(self_update);
+        config.updater.self_update = self_update;
+        start_update_task(shell, config);
+        UpdaterPageState page;
+        const auto answered = updater_command(shell, config, page, "check", nlohmann::json());
+        if (self_update) {
+            ASSERT_TRUE(answered) << answered.error();
+            EXPECT_TRUE(answered->is_null()) << "this version is the newest";
+        } else {
+            EXPECT_EQ(answered.error(), package_managed_updates);
+        }
+        std::vector<std::string> seen;
+        while (auto line = server.next_line(self_update ? 20s : 2s)) {
+            seen.push_back(*line);
+            if (seen.size() == 2) break;
+        }
+        EXPECT_EQ(seen, self_update ? std::vector<std::string>(2, "GET /files/latest.json")
+                                    : std::vector<std::string>{});
+    }
 }
 
 TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {

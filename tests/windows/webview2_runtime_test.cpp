@@ -452,10 +452,10 @@ std::string read_file(const fs::path& path) {
 
 constexpr const wchar_t* probe_variable = L"PELLORA_LOADER_PROBE_FOLDER";
 
-// Stands in for an app shipped with the SDK's loader DLL beside it: a copy of this
-// program with the stand-in as WebView2Loader.dll beside it runs the probe below,
-// with no runtime registered, and reports what happened.
-TEST(WebView2LoaderBeside, IsUsedInsteadOfTheRegistry) {
+// A WebView2Loader.dll planted beside the executable (the stand-in, whose loader
+// entry point would answer at once) is never loaded: a copy of this program with it
+// beside, and no runtime registered, runs the probe below and reports what happened.
+TEST(WebView2LoaderBeside, IsNeverLoaded) {
     const ScratchDir app("webview2-app");
     fs::copy_file(current_executable().value(), app / "app.exe");
     fs::copy_file(stand_in_dll(), app / "WebView2Loader.dll");
@@ -468,15 +468,14 @@ TEST(WebView2LoaderBeside, IsUsedInsteadOfTheRegistry) {
     ASSERT_TRUE(exit_code) << exit_code.error();
     EXPECT_EQ(*exit_code, 0u) << read_file(app / "log");
     EXPECT_EQ(read_file(app / "report.txt"),
-              "loader(browser=null, folder=" + utf8((app / "profile").native()) +
-                  ")\nenvironment stand-in\n");
+              "(not loaded)\nfailed: " + std::string(missing_runtime_text) + "\n");
 }
 
 // The half of the test above that runs in the copy it makes; skipped elsewhere.
 TEST(WebView2LoaderBeside, Probe) {
     std::wstring folder(MAX_PATH, L'\0');
     folder.resize(GetEnvironmentVariableW(probe_variable, folder.data(), MAX_PATH));
-    if (folder.empty()) GTEST_SKIP() << "runs only in the copy IsUsedInsteadOfTheRegistry makes";
+    if (folder.empty()) GTEST_SKIP() << "runs only in the copy IsNeverLoaded makes";
     const ScratchRegistry registry;  // nothing registered: only the loader can answer
     const StandIn loader{fs::path(folder) / "WebView2Loader.dll"};
 

@@ -6,11 +6,14 @@
 #   under the roaming application data; a 404 and a copy with one byte changed (a
 #   second dev service, --tessdata) are refused with the product's texts.
 # - http_limits_service_test: WinHTTP against the download tests' server
-#   (tests/servers/http_fixture.py): bodies over the cap and requests past their time end.
+#   (tests/servers/http_fixture.py): bodies over the cap and requests past their time end,
+#   a 300 ms limit answered within 2 s by silent servers, one of them never closing;
+#   redirects followed as on Linux (at most five, only to HTTP(S)).
 # - update_install_service_test: the start-up update trusting a minisign key made here;
 #   the package signed by another key, cut short, or a signature of other bytes is
-#   refused; the signed package is installed by msiexec. Afterwards this script checks
-#   that Windows Installer registered exactly that package's version.
+#   refused; the signed package is installed by msiexec, and removed once msiexec has let
+#   go of it. Afterwards this script checks that Windows Installer registered exactly that
+#   package's version.
 # What Wine cannot show is listed in the tests.
 set -euo pipefail
 

@@ -11,6 +11,8 @@ namespace {
 struct Question {
     std::string title;
     std::string text;
+    GtkMessageType type = GTK_MESSAGE_INFO;
+    GtkButtonsType buttons = GTK_BUTTONS_YES_NO;
     std::mutex mutex;
     std::condition_variable answered_cv;
     bool answered = false;
@@ -27,14 +29,16 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 }
 
 GtkWidget* make_dialog(Question& question) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO,
-                                               GTK_BUTTONS_YES_NO, "%s", question.text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), question.type,
+                                               question.buttons, "%s", question.text.c_str());
+    const char* icon_name =
+        question.type == GTK_MESSAGE_ERROR ? "dialog-error" : "dialog-information";
     gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
-    gtk_window_set_icon_name(GTK_WINDOW(dialog), "dialog-information");
+    gtk_window_set_icon_name(GTK_WINDOW(dialog), icon_name);
     // GTK 3 no longer draws the type's icon itself; put it before the text.
     GtkWidget* text_area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
     if (GtkWidget* row = gtk_widget_get_parent(text_area); row && GTK_IS_BOX(row)) {
-        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+        GtkWidget* icon = gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_DIALOG);
         gtk_widget_set_valign(icon, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
         gtk_box_reorder_child(GTK_BOX(row), icon, 0);
@@ -54,12 +58,8 @@ gboolean show_on_loop(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-bool ask_yes_no(const std::string& title, const std::string& text) {
-    Question question;
-    question.title = title;
-    question.text = text;
+// Shows `question` and waits for its answer; true only for Yes.
+bool run_dialog(Question& question) {
     GMainContext* loop = g_main_context_default();
     if (g_main_context_is_owner(loop)) {
         // Asked on the loop thread itself: a nested loop keeps it serving.
@@ -73,6 +73,24 @@ bool ask_yes_no(const std::string& title, const std::string& text) {
     std::unique_lock lock(question.mutex);
     question.answered_cv.wait(lock, [&] { return question.answered; });
     return question.yes;
+}
+
+}  // namespace
+
+bool ask_yes_no(const std::string& title, const std::string& text) {
+    Question question;
+    question.title = title;
+    question.text = text;
+    return run_dialog(question);
+}
+
+void show_error(const std::string& title, const std::string& text) {
+    Question question;
+    question.title = title;
+    question.text = text;
+    question.type = GTK_MESSAGE_ERROR;
+    question.buttons = GTK_BUTTONS_OK;
+    run_dialog(question);
 }
 
 }  // namespace pellora::platform

@@ -1,11 +1,14 @@
 #include "platform/http.hpp"
 
+#include "base/http_redirects.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace pellora::platform {
@@ -13,12 +16,14 @@ namespace {
 
 struct Transfer {
     const flea::HeadCheck* accept = nullptr;
+    const flea::BodySink* sink = nullptr;
     std::uint64_t max_body = 0;
     flea::HttpHead head;
     bool head_complete = false;
     bool declined = false;
     bool over_limit = false;
-    std::string body;
+    std::uint64_t received = 0;
+    std::optional<std::string> sink_error;
 };
 
 std::string_view trim(std::string_view text) {
@@ -74,7 +79,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             }
         }
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        if (equals_ignoring_case(trim(line.substr(0, colon)), "content-length")) {
+        const std::string_view name = trim(line.substr(0, colon));
+        if (equals_ignoring_case(name, "location")) {
+            transfer.head.location = std::string(trim(line.substr(colon + 1)));
+        } else if (equals_ignoring_case(name, "content-length")) {
             const std::string_view value = trim(line.substr(colon + 1));
             std::uint64_t length = 0;
             const auto [end, error] =
@@ -89,11 +97,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (size * count > transfer.max_body - transfer.body.size()) {
+    if (size * count > transfer.max_body - transfer.received) {
         transfer.over_limit = true;
         return 0;  // aborts the transfer
     }
-    transfer.body.append(data, size * count);
+    transfer.received += size * count;
+    if (auto taken = (*transfer.sink)(std::string_view(data, size * count)); !taken) {
+        transfer.sink_error = std::move(taken).error();
+        return 0;
+    }
     return size * count;
 }
 
@@ -107,8 +119,8 @@ struct EasyDeleter {
 
 class CurlClient final : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
-                          const flea::HeadCheck& accept) override {
+    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
+                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
         static std::once_flag global;
         std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -120,6 +132,7 @@ class CurlClient final : public flea::HttpClient {
         }
         Transfer transfer;
         transfer.accept = &accept;
+        transfer.sink = &sink;
         transfer.max_body = limits.max_body;
         char error_text[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
@@ -135,10 +148,11 @@ class CurlClient final : public flea::HttpClient {
         const CURLcode code = curl_easy_perform(easy.get());
 
         outcome.declined = transfer.declined;
-        outcome.body = std::move(transfer.body);
         if (transfer.head_complete) outcome.head = transfer.head;
         if (transfer.over_limit) {
             outcome.error = flea::body_limit_error(limits.max_body);
+        } else if (transfer.sink_error) {
+            outcome.error = std::move(transfer.sink_error);
         } else if (code != CURLE_OK && !transfer.declined) {
             outcome.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
         }
@@ -149,7 +163,7 @@ class CurlClient final : public flea::HttpClient {
 }  // namespace
 
 std::unique_ptr<flea::HttpClient> make_http_client() {
-    return std::make_unique<CurlClient>();
+    return flea::following_redirects(std::make_unique<CurlClient>());
 }
 
 }  // namespace pellora::platform

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.hpp"
 #include "platform/self_update.hpp"
 
 namespace pellora::platform {
@@ -65,22 +64,6 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-Result<> replace_executable(const std::filesystem::path& target, const std::string& package) {
-    using Stage = DurableWriteFailure::Stage;
-    const auto failed =
-        write_file_durably(target, package, {.temporary_prefix = {}, .executable = true});
-    if (!failed) return {};
-    switch (failed->stage) {
-        case Stage::create:
-            return fail("creating a file beside " + target.string() + ": " + failed->error);
-        case Stage::write:
-            return fail("writing " + failed->temporary.string() + ": " + failed->error);
-        case Stage::rename:
-            return fail("replacing " + target.string() + ": " + failed->error);
-    }
-    return fail(failed->error);
-}
-
 std::optional<std::filesystem::path> running_executable() {
     static const std::optional<std::filesystem::path> path =
         []() -> std::optional<std::filesystem::path> {
@@ -103,10 +86,14 @@ void restart_on_exit(const std::filesystem::path& executable) {
     std::atexit(exec_restart);
 }
 
-Result<> install_update(const std::string& verified_package) {
+Result<> install_update(PackageFile& verified_package) {
     const auto executable = running_executable();
     if (!executable) return fail("cannot find the running executable");
     return replace_executable(*executable, verified_package);
+}
+
+void remove_stale_update_packages() {
+    // A package not yet installed has no name, or is removed with its owner.
 }
 
 void hand_over_to_update(const std::function<void()>& exit_shell) {

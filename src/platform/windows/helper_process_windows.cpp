@@ -2,8 +2,10 @@
 #include <chrono>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/helper_spawn.hpp"
+#include "platform/windows/child_process_windows.hpp"
 #include "platform/windows/command_line_quote.hpp"
 #include "platform/windows/win32_util.hpp"
 
@@ -65,12 +67,6 @@ class PipeSource final : public flea::ByteSource {
     Handle pipe_;
 };
 
-// The child's process and main-thread handles; closing them never ends it.
-struct ChildHandles {
-    Handle process;
-    Handle thread;
-};
-
 struct Pipe {
     Handle read_end;
     Handle write_end;
@@ -125,16 +121,18 @@ Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
     startup.hStdInput = input->read_end.get();
     startup.hStdOutput = output->write_end.get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // The helper gets its pipe ends and the shell's standard error, nothing else.
+    std::vector<HANDLE> inherited{startup.hStdInput, startup.hStdOutput};
+    if (DWORD flags = 0;
+        GetHandleInformation(startup.hStdError, &flags) && (flags & HANDLE_FLAG_INHERIT) != 0)
+        inherited.push_back(startup.hStdError);
 
     // The program is named explicitly, so no search path or splitting at spaces
     // decides what runs.
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, 1, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &info)) {
-        return fail(error_text(GetLastError()));
-    }
-    auto handles =
-        std::make_shared<ChildHandles>(ChildHandles{Handle(info.hProcess), Handle(info.hThread)});
+    auto started = windows::start_child_process(program, std::move(*line), CREATE_NO_WINDOW,
+                                                startup, inherited);
+    if (!started) return fail(started.error());
+    auto handles = std::make_shared<windows::ChildHandles>(std::move(*started));
     // The child's ends are the child's now; keeping them open here would hide
     // the end of its output from the reader.
     input->read_end.reset();

@@ -9,10 +9,13 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "base/http_redirects.hpp"
 #include "platform/http.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "platform/windows/winhttp_request_windows.hpp"
 
 namespace pellora::platform {
 namespace {
@@ -94,6 +97,9 @@ std::optional<flea::HttpHead> read_head(HINTERNET request) {
         head.reason = std::string(trim(head.reason));
     }
     if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+    if (const auto location = query_text(request, WINHTTP_QUERY_LOCATION)) {
+        head.location = windows::to_utf8(*location, windows::InvalidUtf16::replace).value_or("");
+    }
     // Only an exact decimal length counts, as the Linux client reads it.
     if (const auto field = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH)) {
         const std::string text =
@@ -109,50 +115,19 @@ std::optional<flea::HttpHead> read_head(HINTERNET request) {
     return head;
 }
 
-// Every wait of a synchronous request is bounded by what is left of its total time,
-// so a server that trickles bytes ends the request as surely as a silent one.
-class Deadline {
-  public:
-    explicit Deadline(std::chrono::milliseconds total)
-        : total_(total), end_(std::chrono::steady_clock::now() + total) {}
-
-    // The time left, at least 1 ms (WinHTTP reads 0 as "no limit"); none once it is over.
-    std::optional<int> left_ms() const {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        return static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
-    }
-    // Bounds the request's next wait for data by the time left; false when none is.
-    bool bound(HINTERNET request, DWORD option) const {
-        const auto left = left_ms();
-        if (!left) return false;
-        DWORD value = static_cast<DWORD>(*left);
-        WinHttpSetOption(request, option, &value, sizeof(value));
-        return true;
-    }
-    std::string error() const {
-        return "the request timed out after " + std::to_string(total_.count()) + " ms";
-    }
-    // The text of a call that failed with `code`: a wait cut short by the deadline is its own.
-    std::string error_of(DWORD code) const {
-        return code == ERROR_WINHTTP_TIMEOUT && !left_ms() ? error() : last_error(code);
-    }
-
-  private:
-    std::chrono::milliseconds total_;
-    std::chrono::steady_clock::time_point end_;
-};
-
 int clamp_ms(std::chrono::milliseconds limit) {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 1, INT_MAX));
 }
 
+std::string timed_out(std::chrono::milliseconds total) {
+    return "the request timed out after " + std::to_string(total.count()) + " ms";
+}
+
 class WinHttpClient final : public flea::HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
-                          const flea::HeadCheck& accept) override {
-        const Deadline deadline(limits.total);
+    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
+                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
+        const auto deadline = std::chrono::steady_clock::now() + limits.total;
         flea::HttpOutcome outcome;
         const auto wide = windows::to_wide(url);
         if (!wide) {
@@ -176,12 +151,14 @@ class WinHttpClient final : public flea::HttpClient {
         if (target.empty()) target = L"/";
 
         const Internet session(WinHttpOpen(L"Pellora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+                                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                           WINHTTP_FLAG_ASYNC));
         if (!session) {
             outcome.error = "cannot start an HTTP client: " + last_error();
             return outcome;
         }
-        // Name lookup and connecting within the connect limit, the rest within the total.
+        // Name lookup and connecting within the connect limit; every step also
+        // within the total, which the request keeps itself.
         const int connect = std::min(clamp_ms(limits.connect), clamp_ms(limits.total));
         WinHttpSetTimeouts(session.get(), connect, connect, clamp_ms(limits.total),
                            clamp_ms(limits.total));
@@ -189,24 +166,32 @@ class WinHttpClient final : public flea::HttpClient {
         // Sent as given: WinHTTP escapes nothing, certificates are checked.
         const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                             (parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-        const Internet request(
+        HINTERNET opened =
             connection ? WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags)
-                       : nullptr);
-        if (!request || !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+                       : nullptr;
+        if (!opened) {
             outcome.error = last_error();
             return outcome;
         }
-        if (!deadline.bound(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT)) {
-            outcome.error = deadline.error();
+        // Redirects are followed above this client, the same way on every platform.
+        DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
+        WinHttpSetOption(opened, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
+                         sizeof(no_redirects));
+        windows::TimedRequest request(opened, deadline);
+        const auto error_of = [&](DWORD code) {
+            return request.timed_out() ? timed_out(limits.total) : last_error(code);
+        };
+
+        if (const DWORD sent = request.send(); sent != ERROR_SUCCESS) {
+            outcome.error = error_of(sent);
             return outcome;
         }
-        if (!WinHttpReceiveResponse(request.get(), nullptr)) {
-            outcome.error = deadline.error_of(GetLastError());
+        if (const DWORD received = request.receive(); received != ERROR_SUCCESS) {
+            outcome.error = error_of(received);
             return outcome;
         }
-        outcome.head = read_head(request.get());
+        outcome.head = read_head(request.handle());
         if (!outcome.head) {
             outcome.error = "unreadable response: " + last_error();
             return outcome;
@@ -220,44 +205,37 @@ class WinHttpClient final : public flea::HttpClient {
             outcome.error = flea::body_limit_error(limits.max_body);
             return outcome;
         }
-        read_body(request.get(), limits.max_body, deadline, outcome);
-        return outcome;
-    }
-
-  private:
-    static void read_body(HINTERNET request, std::uint64_t max_body, const Deadline& deadline,
-                          flea::HttpOutcome& outcome) {
-        std::array<char, 64 * 1024> buffer;
+        std::uint64_t received = 0;
         for (;;) {
-            if (!deadline.bound(request, WINHTTP_OPTION_RECEIVE_TIMEOUT)) {
-                outcome.error = deadline.error();
-                return;
+            std::span<const char> piece;
+            if (const DWORD read = request.read(piece); read != ERROR_SUCCESS) {
+                outcome.error = error_of(read);
+                return outcome;
             }
-            DWORD got = 0;
-            if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-                outcome.error = deadline.error_of(GetLastError());
-                return;
+            if (piece.empty()) break;
+            if (piece.size() > limits.max_body - received) {
+                outcome.error = flea::body_limit_error(limits.max_body);
+                return outcome;
             }
-            if (got == 0) break;
-            if (got > max_body - outcome.body.size()) {
-                outcome.error = flea::body_limit_error(max_body);
-                return;
+            received += piece.size();
+            if (auto taken = sink(std::string_view(piece.data(), piece.size())); !taken) {
+                outcome.error = std::move(taken).error();
+                return outcome;
             }
-            outcome.body.append(buffer.data(), got);
         }
         // Should a connection close early without an error, the announced length tells.
-        const auto announced = outcome.head->content_length;
-        if (announced && outcome.body.size() < *announced) {
-            outcome.error = "the connection closed after " + std::to_string(outcome.body.size()) +
-                            " of " + std::to_string(*announced) + " bytes";
+        if (announced && received < *announced) {
+            outcome.error = "the connection closed after " + std::to_string(received) + " of " +
+                            std::to_string(*announced) + " bytes";
         }
+        return outcome;
     }
 };
 
 }  // namespace
 
 std::unique_ptr<flea::HttpClient> make_http_client() {
-    return std::make_unique<WinHttpClient>();
+    return flea::following_redirects(std::make_unique<WinHttpClient>());
 }
 
 }  // namespace pellora::platform

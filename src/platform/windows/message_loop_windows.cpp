@@ -28,8 +28,10 @@ MessageLoop::~MessageLoop() {
 bool MessageLoop::Poster::operator()(std::function<void()> task) const {
     // A closed queue drops the task before the window, perhaps gone, is touched.
     const auto posted = tasks_->post(std::move(task));
-    if (posted == desktop::TaskQueue::Posted::needs_wake && window_)
-        PostMessageW(window_, run_tasks_message, 0, 0);
+    // A full message queue refuses the wake-up; the next task tries again.
+    if (posted == desktop::TaskQueue::Posted::needs_wake && window_ &&
+        !PostMessageW(window_, run_tasks_message, 0, 0))
+        tasks_->wake_failed();
     return posted != desktop::TaskQueue::Posted::dropped && window_;
 }
 

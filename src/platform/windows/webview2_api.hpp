@@ -295,7 +295,7 @@ struct ICoreWebView2Deferral : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
 };
 
-// The engine DLL's own entry point (the loader DLL's public one is below it).
+// The engine DLL's own entry point.
 using CreateEnvironmentInternal =
     HRESULT(STDAPICALLTYPE*)(bool check_running_instance, int runtime_type, PCWSTR user_data_folder,
                              IUnknown* environment_options,
@@ -303,12 +303,6 @@ using CreateEnvironmentInternal =
 inline constexpr const char* create_environment_internal_export =
     "CreateWebViewEnvironmentWithOptionsInternal";
 inline constexpr int runtime_type_installed = 0;
-
-using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* environment_options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
-inline constexpr const char* create_environment_with_options_export =
-    "CreateCoreWebView2EnvironmentWithOptions";
 
 }  // namespace pellora::webview2
 

@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/process.hpp"
 #include "platform/windows/com_callback.hpp"
 #include "platform/windows/win32_util.hpp"
 
@@ -197,16 +196,6 @@ Result<> start_creation(EnvironmentReady ready, Start start) {
     return {};
 }
 
-Result<> start_with_loader(const std::filesystem::path& loader,
-                           const std::filesystem::path& user_data_folder, EnvironmentReady ready) {
-    const auto entry = load_entry<webview2::CreateEnvironmentWithOptions>(
-        loader, webview2::create_environment_with_options_export);
-    if (!entry) return fail(entry.error());
-    return start_creation(std::move(ready), [&](auto* handler) {
-        return (*entry)(nullptr, user_data_folder.c_str(), nullptr, handler);
-    });
-}
-
 Result<> start_with_engine(const std::filesystem::path& user_data_folder, EnvironmentReady ready,
                            const RegistryRoots& roots) {
     const auto engine = find_engine_dll(roots);
@@ -237,12 +226,8 @@ Result<> create_environment(const std::filesystem::path& user_data_folder, Envir
         return fail("cannot create the WebView2 user data folder " + text_of(user_data_folder) +
                     ": " + error.message());
     }
-    if (const auto exe = current_executable()) {
-        const auto loader = exe->parent_path() / L"WebView2Loader.dll";
-        if (std::filesystem::is_regular_file(loader, error)) {
-            return start_with_loader(loader, user_data_folder, std::move(ready));
-        }
-    }
+    // Only the installed runtime's engine is loaded: we ship no loader DLL, so one
+    // found beside the executable could only be a planted one.
     return start_with_engine(user_data_folder, std::move(ready), roots);
 }
 

@@ -40,8 +40,8 @@ using EnvironmentReady = std::function<void(Result<Environment>)>;
 
 // Starts creating the environment with `user_data_folder` (created if missing).
 // `ready` runs later on this thread, from its message loop, exactly once, unless
-// this call fails, in which case it never runs. A WebView2Loader.dll beside the
-// executable is used instead of the registry when present.
+// this call fails, in which case it never runs. Only the registered runtime is
+// used: a WebView2Loader.dll beside the executable is never loaded.
 Result<> create_environment(const std::filesystem::path& user_data_folder, EnvironmentReady ready,
                             const RegistryRoots& roots = {});
 

@@ -27,5 +27,9 @@ TEST_F(HttpLimitsService, UnfinishedRequestsEndAtTheTotalTime) {
     test::expect_unfinished_requests_to_time_out(*http, origin);
 }
 
+TEST_F(HttpLimitsService, RedirectsAreFollowedTheSameWayOnEveryPlatform) {
+    test::expect_redirects_to_be_followed(*http, origin);
+}
+
 }  // namespace
 }  // namespace pellora::platform

@@ -126,7 +126,11 @@ TEST_F(LanguageDataService, ThePublishedFileArrivesOverWinHttpAndReplacesAStaleC
         if (c == '\\') escaped += '\\';
         escaped += c;
     }
-    EXPECT_EQ(outcome.helper_input, R"({"t":"tessdata","dir":")" + escaped + "\"}\n");
+    // With the identity of what was checked, which is all the helper will load.
+    const auto& expected = build_app_config().language_data;
+    EXPECT_EQ(outcome.helper_input, R"({"t":"tessdata","dir":")" + escaped + R"(","size":)" +
+                                        std::to_string(expected.size) + R"(,"sha256":")" +
+                                        expected.sha256 + "\"}\n");
     EXPECT_TRUE(read_file(file) == published) << "the file in place differs from the served one";
     // Renamed into place: no temporary file is left beside it.
     EXPECT_EQ(names_in(managed), std::vector<std::string>{"eng.traineddata"});

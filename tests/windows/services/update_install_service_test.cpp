@@ -31,6 +31,7 @@
 #include "app/config.hpp"
 #include "app/update_task.hpp"
 #include "ext/minisign.hpp"
+#include "platform/self_update.hpp"
 #include "platform/windows/win32_util.hpp"
 #include "service_support.hpp"
 #include "support/fake_shell.hpp"
@@ -66,24 +67,32 @@ std::wstring wide(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
 }
 
-// Waits for the update prompt, returns its text and clicks its Yes button.
-std::wstring answer_yes() {
-    HWND prompt = nullptr;
+// Waits for a "Pellora update" message box, returns its text and clicks `button`
+// (IDYES on the question, IDOK on a failure).
+std::wstring press_on_update_box(int button) {
+    HWND box = nullptr;
     const bool shown = test::eventually(
         [&] {
-            prompt = FindWindowW(L"#32770", L"Pellora update");
-            return prompt && IsWindowVisible(prompt);
+            box = FindWindowW(L"#32770", L"Pellora update");
+            return box && IsWindowVisible(box);
         },
         120s);
-    if (!shown) return L"(no prompt)";
+    if (!shown) return L"(no message box)";
     std::wstring text(1024, L'\0');
     // 0xFFFF: the message box's text control.
-    text.resize(GetDlgItemTextW(prompt, 0xFFFF, text.data(), static_cast<int>(text.size())));
-    const HWND yes = GetDlgItem(prompt, IDYES);
-    if (!yes) return L"(no Yes button) " + text;
-    // Posted, so the click is handled on the prompt's own thread.
-    PostMessageW(yes, BM_CLICK, 0, 0);
+    text.resize(GetDlgItemTextW(box, 0xFFFF, text.data(), static_cast<int>(text.size())));
+    const HWND pressed = GetDlgItem(box, button);
+    if (!pressed) return L"(no such button) " + text;
+    // Posted, so the click is handled on the box's own thread; the next box is
+    // looked for only once this one is gone.
+    PostMessageW(pressed, BM_CLICK, 0, 0);
+    if (!test::eventually([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 60s))
+        return L"(still open) " + text;
     return text;
+}
+
+std::wstring answer_yes() {
+    return press_on_update_box(IDYES);
 }
 
 class UpdateInstallService : public ::testing::Test {
@@ -166,6 +175,10 @@ TEST_F(UpdateInstallService, APackageWithoutTheTrustedSignatureIsRefusedAndNothi
         const std::string err =
             start_and_answer([](const std::string& text) { return text.ends_with('\n'); });
         EXPECT_EQ(err, "updater: install failed: signature: " + c.error + "\n");
+        // Told to the user too, in a message box the flow waits for.
+        EXPECT_EQ(press_on_update_box(IDOK),
+                  L"Pellora " + wide(version) + L" could not be installed:\n\nsignature: " +
+                      wide(c.error) + L"\n\nThis version keeps running.");
         EXPECT_EQ(shell().exits.load(), 0);
         EXPECT_FALSE(fs::exists(install_dir));
         EXPECT_EQ(packages_in_temp(), std::vector<std::string>{});
@@ -184,23 +197,20 @@ TEST_F(UpdateInstallService, TheSignedPackageIsInstalledByMsiexecAndTheShellEnds
     EXPECT_TRUE(
         test::eventually([&] { return read_file(install_dir / "pellora.exe") == built_exe; }, 240s))
         << "no pellora.exe from the package in " << install_dir;
-    // While this process lives, the package msiexec read can be read by anyone but
-    // neither changed nor deleted nor renamed.
+    // The package msiexec got stays until msiexec has let go of it (it inherited the
+    // handle that keeps it unchanged; see tests/windows/update_package_test.cpp);
+    // a later start then removes it.
     const auto written = packages_in_temp();
     ASSERT_EQ(written.size(), 1u);
     const fs::path held = temp / written[0];
     EXPECT_EQ(read_file(held), read_file(package));
-    // The error of opening it for `access`; 0 when that succeeds.
-    const auto opened_for = [&](DWORD access) -> DWORD {
-        const platform::windows::Handle file(CreateFileW(
-            held.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file ? 0 : GetLastError();
-    };
-    EXPECT_EQ(opened_for(GENERIC_WRITE), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(opened_for(DELETE), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_FALSE(DeleteFileW(held.wstring().c_str()));
-    EXPECT_FALSE(MoveFileW(held.wstring().c_str(), (held.wstring() + L".moved").c_str()));
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            platform::remove_stale_update_packages();
+            return !fs::exists(held);
+        },
+        240s))
+        << held << " is still there";
 }
 
 }  // namespace
