@@ -17,6 +17,10 @@ std::vector<std::string> command_line(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+void attach_parent_console() {
+    // A Linux program keeps the terminal it was started from.
+}
+
 void prepare_helper_process() {
     // A closed pipe must show up as a failed write (and a quiet exit), not a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -18,6 +18,16 @@ struct LocalFreeDeleter {
     void operator()(wchar_t** memory) const { LocalFree(memory); }
 };
 
+// A file or a pipe that the starter set up (`pellora --version > out.txt`, a
+// test harness) is kept; anything else (no handle, or a console this GUI
+// process is not attached to) leads nowhere.
+bool redirected(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
 }  // namespace
 
 std::vector<std::string> command_line(int argc, char** argv) {
@@ -33,6 +43,17 @@ std::vector<std::string> command_line(int argc, char** argv) {
             windows::to_utf8(wide.get()[i], windows::InvalidUtf16::reject).value_or(std::string()));
     }
     return args;
+}
+
+void attach_parent_console() {
+    const bool out_kept = redirected(STD_OUTPUT_HANDLE);
+    const bool err_kept = redirected(STD_ERROR_HANDLE);
+    if (out_kept && err_kept) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from no console
+    // The C runtime's streams were set up from the handles at start; point the
+    // ones that led nowhere at the console now attached.
+    if (!out_kept) std::freopen("CONOUT$", "w", stdout);
+    if (!err_kept) std::freopen("CONOUT$", "w", stderr);
 }
 
 void prepare_helper_process() {
