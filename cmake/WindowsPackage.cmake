@@ -5,9 +5,10 @@
 # wixl runs on the build machine, not the target: it is looked up outside the
 # cross toolchain's root.
 find_program(PELLORA_WIXL wixl NO_CMAKE_FIND_ROOT_PATH)
-if(NOT PELLORA_WIXL)
-    message(FATAL_ERROR "wixl (Debian package wixl) is needed to build Pellora.msi; "
-                        "scripts/install-deps installs it")
+find_program(PELLORA_MSIBUILD msibuild NO_CMAKE_FIND_ROOT_PATH)
+if(NOT PELLORA_WIXL OR NOT PELLORA_MSIBUILD)
+    message(FATAL_ERROR "wixl and msibuild (Debian packages wixl, msitools) are needed to build "
+                        "Pellora.msi; scripts/install-deps installs them")
 endif()
 include(cmake/PackageFiles.cmake)
 
@@ -38,7 +39,6 @@ configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/pellora.rc.in" "${rc}" @
 set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${PELLORA_ICON_ICO};${PELLORA_MANIFEST}")
 target_sources(pellora PRIVATE "${rc}")
 
-# wixl refuses absolute source paths: it takes them relative to its working directory.
 set(PELLORA_MSI "${PROJECT_BINARY_DIR}/Pellora.msi")
 set(PELLORA_LICENSE_TXT "${PELLORA_PACKAGING}/LICENSE.txt")
 add_custom_command(
@@ -48,14 +48,10 @@ add_custom_command(
     VERBATIM)
 add_custom_command(
     OUTPUT "${PELLORA_MSI}"
-    COMMAND "${PELLORA_WIXL}" --arch x64 -D "Version=${PELLORA_VERSION}"
-            -D "Exe=$<PATH:RELATIVE_PATH,$<TARGET_FILE:pellora>,${PROJECT_BINARY_DIR}>"
-            -D "Icon=packaging/pellora.ico" -D "License=packaging/LICENSE.txt"
-            -D "Notices=packaging/THIRD-PARTY-NOTICES.txt" -D "HelpLink=${PELLORA_SERVICE_ORIGIN}"
-            -o "${PELLORA_MSI}" "${PROJECT_SOURCE_DIR}/packaging/pellora.wxs"
-    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-    DEPENDS pellora pellora_notices "${PELLORA_NOTICES}" "${PELLORA_LICENSE_TXT}"
-            "${PROJECT_SOURCE_DIR}/packaging/pellora.wxs" "${PELLORA_ICON_ICO}"
+    COMMAND bash "${PROJECT_SOURCE_DIR}/packaging/windows/make_msi.sh" "${PELLORA_MSI}"
+            "${PELLORA_VERSION}" "${PROJECT_BINARY_DIR}" "${PELLORA_SERVICE_ORIGIN}"
+    DEPENDS pellora pellora_notices "${PELLORA_NOTICES}" "${PELLORA_LICENSE_TXT}" "${PELLORA_ICON_ICO}"
+            "${PROJECT_SOURCE_DIR}/packaging/pellora.wxs" "${PROJECT_SOURCE_DIR}/packaging/windows/make_msi.sh"
     COMMENT "Making Pellora.msi ${PELLORA_VERSION}"
     VERBATIM)
 add_custom_target(pellora_msi ALL DEPENDS "${PELLORA_MSI}")

@@ -10,11 +10,9 @@
 namespace pellora::app {
 namespace {
 
-// Exit status 0 only when the whole text reached standard output.
+// Exit status 0 only when the whole text was written.
 int print(const std::string& text) {
-    platform::attach_parent_console();
-    const bool written = std::fputs(text.c_str(), stdout) >= 0;
-    return written && std::fflush(stdout) == 0 ? 0 : 1;
+    return platform::print_to_terminal(text) ? 0 : 1;
 }
 
 }  // namespace

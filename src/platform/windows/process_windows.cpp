@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -19,13 +20,21 @@ struct LocalFreeDeleter {
 };
 
 // A file or a pipe that the starter set up (`pellora --version > out.txt`, a
-// test harness) is kept; anything else (no handle, or a console this GUI
+// test harness) is written to; anything else (no handle, or a console this GUI
 // process is not attached to) leads nowhere.
-bool redirected(DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
+bool redirected(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
     const DWORD type = GetFileType(handle);
     return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+std::string with_windows_line_ends(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -45,15 +54,31 @@ std::vector<std::string> command_line(int argc, char** argv) {
     return args;
 }
 
-void attach_parent_console() {
-    const bool out_kept = redirected(STD_OUTPUT_HANDLE);
-    const bool err_kept = redirected(STD_ERROR_HANDLE);
-    if (out_kept && err_kept) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from no console
-    // The C runtime's streams were set up from the handles at start; point the
-    // ones that led nowhere at the console now attached.
-    if (!out_kept) std::freopen("CONOUT$", "w", stdout);
-    if (!err_kept) std::freopen("CONOUT$", "w", stderr);
+bool print_to_terminal(std::string_view text) {
+    const std::string lines = with_windows_line_ends(text);
+    if (const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE); redirected(out)) {
+        return windows::write_all(out, lines).has_value();
+    }
+    // Access denied means a console is attached already (Wine attaches its GUI
+    // programs to their starter's); any other failure, that there is none.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
+        return false;
+    const windows::Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    const auto wide = windows::to_wide(lines);
+    if (!console || !wide) return false;
+    // The console takes UTF-16, whatever its code page.
+    for (std::size_t done = 0; done < wide->size();) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide->size() - done, 8192));
+        if (!WriteConsoleW(console.get(), wide->data() + done, chunk, &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 void prepare_helper_process() {

@@ -129,20 +129,17 @@ TEST(PelloraExe, ManifestAsTheLoaderReadsIt) {
                   ->RunLevel,
               ACTCTX_RUN_LEVEL_AS_INVOKER);
 
-    // Windows 10 and 11 share one id.
+    // Windows 10 and 11 share one id. Its bytes are looked for in the loader's
+    // answer, whose element layout has grown over Windows versions.
     const auto compatibility = query<ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION>(
         context.get(), CompatibilityInformationInActivationContext);
     ASSERT_FALSE(compatibility.empty());
-    const auto* os =
-        reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION*>(compatibility.data());
     GUID windows10{};
     ASSERT_EQ(IIDFromString(L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", &windows10), S_OK);
-    bool supports_windows10 = false;
-    for (DWORD i = 0; i < os->ElementCount; ++i) {
-        supports_windows10 |= os->Elements[i].Type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS &&
-                              IsEqualGUID(os->Elements[i].Id, windows10);
-    }
-    EXPECT_TRUE(supports_windows10);
+    const auto* id = reinterpret_cast<const char*>(&windows10);
+    EXPECT_NE(std::search(compatibility.begin(), compatibility.end(), id, id + sizeof(windows10)),
+              compatibility.end())
+        << "the manifest names no supported OS the loader knows as Windows 10";
 
     // The assemblies the manifest pulls in: the app itself, then common controls 6.
     const auto detail = query<ACTIVATION_CONTEXT_DETAILED_INFORMATION>(
@@ -195,7 +192,7 @@ TEST(PelloraExe, IconInTheSizesExplorerAsksFor) {
 }
 
 // Runs pellora.exe with `arguments` and the given standard handles; its exit code.
-DWORD run_pellora(const std::wstring& arguments, HANDLE out, bool inherit) {
+DWORD run_pellora(const std::wstring& arguments, HANDLE out, bool inherit, DWORD flags = 0) {
     std::wstring command = L"\"" + exe() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -203,7 +200,7 @@ DWORD run_pellora(const std::wstring& arguments, HANDLE out, bool inherit) {
     startup.hStdOutput = out;
     startup.hStdError = out;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr,
                         &startup, &process)) {
         ADD_FAILURE() << "cannot start pellora.exe; error " << GetLastError();
         return ~0u;
@@ -252,8 +249,11 @@ TEST(PelloraExe, VersionAndHelpIntoAPipe) {
 
     const auto [help, help_code] = run_into_pipe(L"--help");
     EXPECT_EQ(help_code, 0u);
-    for (const char* line : {"Usage: pellora [--flea-debug]", "  --flea-debug", "  --version",
-                             "  --help", "  --hotkey-helper", env("PELLORA_ORIGIN").c_str()}) {
+    const std::string origin = env("PELLORA_ORIGIN");
+    for (const std::string& line :
+         {std::string("Usage: pellora [--flea-debug]"), std::string("  --flea-debug"),
+          std::string("  --version"), std::string("  --help"), std::string("  --hotkey-helper"),
+          origin}) {
         EXPECT_NE(help.find(line), std::string::npos) << line << " missing from:\n" << help;
     }
 }
@@ -284,7 +284,8 @@ TEST(PelloraExe, VersionReachesTheConsoleItWasStartedFrom) {
     ASSERT_TRUE(AllocConsole()) << "error " << GetLastError();
     ASSERT_EQ(console_text().find("Pellora "), std::string::npos);
 
-    EXPECT_EQ(run_pellora(L"--version", nullptr, false), 0u);
+    // Detached, as Windows starts a GUI program: no console until it attaches to ours.
+    EXPECT_EQ(run_pellora(L"--version", nullptr, false, DETACHED_PROCESS), 0u);
 
     const std::string shown = console_text();
     std::string expected = expected_version_text();
