@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Reads the Windows Installer package's tables with msiinfo, then installs, upgrades and
 # removes it under Wine, in a private prefix on a private X server:
-#   msi_test.sh BUILD_MINGW_DIR
+#   msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]
 # The build directory's Pellora.msi (the build's version) is the old package; the same
 # packaging/pellora.wxs and pellora.exe, built by wixl with the next minor version, the new.
+# With RELEASE_DIR (a folder scripts/release made, of a version between the two), its
+# Pellora.msi is installed over the old package before the new one comes.
 #
 # What only a real Windows PC can show:
 # - that neither package asks for elevation (UAC): Wine has no UAC. The packages ask for
@@ -19,7 +21,8 @@
 #   the package's tables are what is checked here.
 set -euo pipefail
 
-build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR}" && pwd)
+build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]}" && pwd)
+release_dir=${2:+$(cd "$2" && pwd)}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 # shellcheck source=tests/wine/wine_session.sh
@@ -154,6 +157,20 @@ check "Add/Remove Programs entry: publisher, help link, size, no Modify button"
 wineserver -w
 [ ! -e "$engine_data" ] || fail "an install by hand started pellora.exe"
 check "an install by hand starts nothing"
+
+if [ -n "$release_dir" ]; then
+    release_msi="$release_dir/Pellora.msi"
+    release_version=$(msiinfo export "$release_msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}')
+    dpkg --compare-versions "$old_version" lt "$release_version" && dpkg --compare-versions "$release_version" lt "$new_version" ||
+        fail "the release's version '$release_version' is not between $old_version and $new_version"
+    msiexec /i "$release_msi" /passive /norestart || fail "installing the release's $release_version failed (status $?)"
+    expect_one_product "$release_version"
+    said=$(wine "$install_dir/pellora.exe" --version 2>/dev/null | tr -d '\r' | head -n1)
+    [ "$said" = "Pellora $release_version" ] || fail "the release's installed pellora.exe says '$said'"
+    cmp -s "$install_dir/LICENSE.txt" "$source_dir/LICENSE" || fail "the release installed no LICENSE.txt"
+    [ -s "$install_dir/THIRD-PARTY-NOTICES.txt" ] || fail "the release installed no THIRD-PARTY-NOTICES.txt"
+    check "the release's Pellora.msi replaced $old_version; its pellora.exe says '$said'"
+fi
 
 # As the updater runs it: the package starts the new version once it is in place.
 msiexec /i "$new_msi" /passive /norestart PELLORA_START_AFTER_INSTALL=1 ||
