@@ -12,7 +12,6 @@
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: exe_test.sh BUILD_MINGW_DIR}" && pwd)
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 # shellcheck source=tests/wine/pellora_msi.sh
