@@ -61,7 +61,7 @@ field() { dpkg-deb -f "$build_dir/$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-synopsis=$(field Description | head -n1)
+synopsis=$(field Description | sed -n 1p)
 [ "$synopsis" = "game companion window with an OCR item tooltip" ] || fail "Description starts '$synopsis'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
@@ -97,11 +97,11 @@ cmp -s "$root/usr/share/icons/hicolor/scalable/apps/pellora.svg" "$source_dir/pa
 [ -x "$root/usr/bin/pellora" ] || fail "/usr/bin/pellora is not executable"
 
 doc="$root/usr/share/doc/pellora"
-head -n1 "$doc/copyright" | grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+[ "$(sed -n 1p "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
     fail "the copyright file is not machine-readable"
 grep -q "^License: Expat$" "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
-[ "$(zcat "$doc/changelog.gz" | head -n1)" = "pellora ($version) unstable; urgency=medium" ] ||
-    fail "changelog.gz starts '$(zcat "$doc/changelog.gz" | head -n1)'"
+[ "$(zcat "$doc/changelog.gz" | sed -n 1p)" = "pellora ($version) unstable; urgency=medium" ] ||
+    fail "changelog.gz starts '$(zcat "$doc/changelog.gz" | sed -n 1p)'"
 cmp -s "$doc/LICENSE" "$source_dir/LICENSE" || fail "LICENSE differs from the project's"
 for part in "nlohmann/json" "Tesseract OCR" "Leptonica" "libsodium" "mingw-w64 runtime" "GCC runtime libraries" \
     "GCC RUNTIME LIBRARY EXCEPTION" "----- Apache-2.0 -----" "----- GPL-3 -----"; do

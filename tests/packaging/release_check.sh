@@ -54,7 +54,7 @@ check "latest.json: $version, the URLs under $base_url, the signatures"
 [ "$(dpkg-deb -f "$release/$deb" Version)" = "$version" ] || fail "the .deb is version $(dpkg-deb -f "$release/$deb" Version)"
 dpkg-deb -x "$release/$deb" "$work/deb"
 for executable in "$release/pellora" "$work/deb/usr/bin/pellora"; do
-    said=$(env -u DISPLAY "$executable" --version | head -n1)
+    said=$(env -u DISPLAY "$executable" --version | sed -n 1p)
     [ "$said" = "Pellora $version" ] || fail "$executable says '$said'"
 done
 msi_property() { msiinfo export "$release/Pellora.msi" Property | tr -d '\r' | awk -F'\t' -v key="$1" '$1 == key {print $2}'; }

@@ -165,7 +165,7 @@ if [ -n "$release_dir" ]; then
         fail "the release's version '$release_version' is not between $old_version and $new_version"
     msiexec /i "$release_msi" /passive /norestart || fail "installing the release's $release_version failed (status $?)"
     expect_one_product "$release_version"
-    said=$(wine "$install_dir/pellora.exe" --version 2>/dev/null | tr -d '\r' | head -n1)
+    said=$(wine "$install_dir/pellora.exe" --version 2>/dev/null | tr -d '\r' | sed -n 1p)
     [ "$said" = "Pellora $release_version" ] || fail "the release's installed pellora.exe says '$said'"
     cmp -s "$install_dir/LICENSE.txt" "$source_dir/LICENSE" || fail "the release installed no LICENSE.txt"
     [ -s "$install_dir/THIRD-PARTY-NOTICES.txt" ] || fail "the release installed no THIRD-PARTY-NOTICES.txt"
