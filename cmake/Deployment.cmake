@@ -1,4 +1,14 @@
 # Deployment values: every one has a working default and can be overridden at configure time.
+# A release is built as a version newer than the project's (scripts/release sets it); any
+# other build is the project's version.
+set(PELLORA_RELEASE_VERSION "" CACHE STRING "Version a release is built as (empty: the project's)")
+if(PELLORA_RELEASE_VERSION STREQUAL "")
+    set(PELLORA_VERSION "${PROJECT_VERSION}")
+elseif(PELLORA_RELEASE_VERSION MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+    set(PELLORA_VERSION "${PELLORA_RELEASE_VERSION}")
+else()
+    message(FATAL_ERROR "PELLORA_RELEASE_VERSION '${PELLORA_RELEASE_VERSION}' is not MAJOR.MINOR.PATCH")
+endif()
 option(PELLORA_RELEASE "Release build: load pages from the HTTPS service origin" OFF)
 option(PELLORA_SELF_UPDATE "Offer and install updates (OFF where a package manager updates)" ON)
 set(PELLORA_SERVICE_ORIGIN "https://pellora.app" CACHE STRING "The service's web origin (HTTPS)")

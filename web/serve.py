@@ -3,7 +3,7 @@
 update manifest that the desktop shell fetches from its service origin.
 
     python3 web/serve.py [--host 127.0.0.1] [--port 3000] [--quiet]
-                         [--tessdata FILE] [--manifest FILE]
+                         [--tessdata FILE] [--manifest FILE] [--downloads DIR]
 
 Prints one line "serving http://HOST:PORT/" once it listens (port 0 picks a free
 port), logs one line per request on stderr unless --quiet, and ends cleanly on
@@ -98,17 +98,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send_text(status, "", send_body and status != HTTPStatus.NO_CONTENT)
         elif path in ROUTES:
             self.send_file(os.path.join(config.root, ROUTES[path]), None, send_body)
+        elif path.startswith("/downloads/") and config.downloads is not None:
+            file = self.static_file(path[len("/downloads"):], config.downloads)
+            if file is None:
+                self.send_text(HTTPStatus.NOT_FOUND, "not found\n", send_body)
+            else:
+                self.send_file(file, None, send_body)
         else:
-            file = self.static_file(path)
+            file = self.static_file(path, config.root)
             if file is None:
                 self.send_text(HTTPStatus.NOT_FOUND, "not found\n", send_body)
             else:
                 self.send_file(file, None, send_body)
 
-    def static_file(self, url_path):
-        """The file under the web root that url_path names, or None. Percent-escapes
-        are decoded once and every segment is checked, so no form of '..' or a hidden
-        name reaches outside the pages."""
+    def static_file(self, url_path, root):
+        """The file under root that url_path names, or None. Percent-escapes are
+        decoded once and every segment is checked, so no form of '..' or a hidden
+        name reaches outside it."""
         try:
             decoded = urllib.parse.unquote(url_path, errors="strict")
         except UnicodeDecodeError:
@@ -118,7 +124,7 @@ class Handler(BaseHTTPRequestHandler):
         parts = [p for p in decoded.split("/") if p]
         if not parts or any(p in (".", "..") or p.startswith(".") for p in parts):
             return None
-        root = os.path.realpath(self.server.config.root)
+        root = os.path.realpath(root)
         full = os.path.realpath(os.path.join(root, *parts))
         if os.path.commonpath([root, full]) != root:
             return None
@@ -197,6 +203,8 @@ def parse_args(argv):
     parser.add_argument("--tessdata", default=DEFAULT_TESSDATA,
                         help=f"file served as /tessdata/eng.traineddata (default {DEFAULT_TESSDATA})")
     parser.add_argument("--manifest", help="file served as /updater/latest.json instead of the built-in one")
+    parser.add_argument("--downloads", metavar="DIR",
+                        help="serve the files of DIR under /downloads/ (a release folder, say)")
     parser.add_argument("--event-log", help="append the events the pages report to this file "
                         "(one JSON object a line; for tests and measurements)")
     parser.add_argument("--quiet", action="store_true", help="no line per request")
@@ -206,8 +214,9 @@ def parse_args(argv):
         parser.error(f"refusing to listen on every interface ({args.host!r}); use a loopback address")
     if not 0 <= args.port <= 65535:
         parser.error(f"port out of range: {args.port}")
-    if not os.path.isdir(args.root):
-        parser.error(f"no such directory: {args.root}")
+    for directory in (args.root, args.downloads):
+        if directory is not None and not os.path.isdir(directory):
+            parser.error(f"no such directory: {directory}")
     if args.manifest is not None:
         try:
             with open(args.manifest, "rb") as handle:

@@ -9,7 +9,10 @@ bool has_switch(std::span<const std::string> args, std::string_view name) {
 }
 
 Role select_role(std::span<const std::string> args) {
-    return has_switch(args, hotkey_helper_switch) ? Role::helper : Role::shell;
+    if (has_switch(args, hotkey_helper_switch)) return Role::helper;
+    if (has_switch(args, help_switch)) return Role::help;
+    if (has_switch(args, version_switch)) return Role::version;
+    return Role::shell;
 }
 
 }  // namespace pellora::wire

@@ -5,6 +5,10 @@
 // After gtest: Xlib's headers define None and Bool as macros.
 #include <X11/keysym.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "ext/minisign.hpp"
@@ -48,13 +52,7 @@ class UpdateRestart : public ::testing::Test {
             << R"("}}})";
     }
 
-    void start_product() {
-        DesktopSession::Options options;
-        options.items = {"Physical Bitcoin"};
-        options.product = installed_;
-        options.manifest = dir_ / "latest.json";
-        session_ = std::make_unique<DesktopSession>(options);
-    }
+    void start_product() { start_product_with(dir_ / "latest.json"); }
 
     // Clicks into the prompt and presses Alt+Y, as a person would.
     void answer_yes() {
@@ -67,6 +65,15 @@ class UpdateRestart : public ::testing::Test {
         session_->key(XK_Alt_L, true);
         session_->tap(XK_y);
         session_->key(XK_Alt_L, false);
+    }
+
+    void start_product_with(const fs::path& manifest, const fs::path& downloads = {}) {
+        DesktopSession::Options options;
+        options.items = {"Physical Bitcoin"};
+        options.product = installed_;
+        options.manifest = manifest;
+        options.downloads = downloads;
+        session_ = std::make_unique<DesktopSession>(options);
     }
 
     bool shell_runs_installed_product() const {
@@ -121,6 +128,45 @@ TEST_F(UpdateRestart, APackageTheKeyDidNotSignIsNeverInstalled) {
     for (const auto& entry : fs::directory_iterator(dir_ / "app"))
         left_beside += entry.path() != installed_;
     EXPECT_EQ(left_beside, 0u) << "a temporary file was left beside the executable";
+}
+
+// What scripts/release made: scripts/test runs it with this build's throwaway key
+// and the base URL http://localhost:3000/downloads (the dev service's downloads
+// folder), and names the release folder in PELLORA_RELEASE_DIR. The product
+// takes the release's own manifest and package and becomes that version.
+TEST_F(UpdateRestart, InstallsTheReleaseThatTheReleaseCommandMade) {
+    const char* release_dir = std::getenv("PELLORA_RELEASE_DIR");
+    if (!release_dir || !*release_dir) {
+        GTEST_SKIP() << "no release to install: scripts/test makes one and names it in "
+                        "PELLORA_RELEASE_DIR";
+    }
+    const fs::path release(release_dir);
+    const auto manifest = nlohmann::json::parse(read_file(release / "latest.json"));
+    const std::string version = manifest.at("version");
+    ASSERT_EQ(manifest["platforms"]["linux-x86_64"]["url"],
+              "http://localhost:3000/downloads/pellora");
+    const std::string released = read_file(release / "pellora");
+    ASSERT_FALSE(released.empty());
+
+    start_product_with(release / "latest.json", release);
+    answer_yes();
+
+    // Replaced in place, and the same process now runs the new file.
+    ASSERT_TRUE(DesktopSession::wait_for(
+        [&] { return read_file(installed_) == released && shell_runs_installed_product(); }, 60s))
+        << "the release was not installed and started; the shell said: "
+        << session_->shell_errors();
+    EXPECT_EQ(read_file("/proc/" + std::to_string(session_->shell_pid()) + "/exe"), released);
+
+    std::string said;
+    if (FILE* out = popen((installed_.string() + " --version").c_str(), "r")) {
+        char buffer[256];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+            said.append(buffer, got);
+        }
+        pclose(out);
+    }
+    EXPECT_TRUE(said.starts_with("Pellora " + version + "\n")) << said;
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ DesktopSession::DesktopSession(const Options& options) {
     if (!options.manifest.empty()) {
         service.insert(service.end(), {"--manifest", options.manifest.string()});
     }
+    if (!options.downloads.empty()) {
+        service.insert(service.end(), {"--downloads", options.downloads.string()});
+    }
     service_ = std::make_unique<ChildProcess>(service);
     const auto serving = service_->read_line(20s);
     if (!serving || !serving->starts_with("serving")) {

@@ -40,6 +40,7 @@ class DesktopSession {
         std::filesystem::path product = PELLORA_BINARY_DIR "/pellora";
         std::filesystem::path manifest =
             {};  // served as /updater/latest.json; empty: the service's own
+        std::filesystem::path downloads = {};  // served under /downloads/; empty: none
     };
     explicit DesktopSession(const Options& options);
     ~DesktopSession();

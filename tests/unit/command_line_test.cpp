@@ -29,6 +29,19 @@ TEST(RoleSelection, WholeArgumentByteExact) {
         {{"--hotkey-helper"}, Role::helper, false},
         {{"pellora", std::string("--hotkey-helper\0", 16)}, Role::shell, false},
         {{"pellora", "\xff--hotkey-helper"}, Role::shell, false},
+        // The two questions: exact switches too, and the helper stays the helper.
+        {{"pellora", "--version"}, Role::version, false},
+        {{"pellora", "--help"}, Role::help, false},
+        {{"pellora", "--flea-debug", "--version"}, Role::version, true},
+        {{"pellora", "--version", "--help"}, Role::help, false},
+        {{"pellora", "--help", "--version"}, Role::help, false},
+        {{"pellora", "--version", "--hotkey-helper"}, Role::helper, false},
+        {{"pellora", "--hotkey-helper", "--help"}, Role::helper, false},
+        {{"pellora", "--Version"}, Role::shell, false},
+        {{"pellora", "--version=1"}, Role::shell, false},
+        {{"pellora", "-version"}, Role::shell, false},
+        {{"pellora", "-h"}, Role::shell, false},
+        {{"pellora", "--helpx"}, Role::shell, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(select_role(c.args), c.role) << ::testing::PrintToString(c.args);

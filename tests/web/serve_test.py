@@ -166,6 +166,36 @@ class OptionsTest(unittest.TestCase):
             finally:
                 self.assertEqual(service.stop(), 0)
 
+    def test_downloads_folder_is_served_and_nothing_outside_it(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            downloads = os.path.join(tmp, "release")
+            os.mkdir(downloads)
+            with open(os.path.join(downloads, "Pellora.msi"), "wb") as handle:
+                handle.write(b"package bytes")
+            with open(os.path.join(tmp, "secret"), "wb") as handle:
+                handle.write(b"not served")
+            service = Service("--quiet", "--downloads", downloads)
+            try:
+                status, headers, body = service.get("/downloads/Pellora.msi")
+                self.assertEqual((status, body), (200, b"package bytes"))
+                self.assertEqual(int(headers["Content-Length"]), len(body))
+                for path in ("/downloads/../secret", "/downloads/%2e%2e/secret", "/downloads/..%2fsecret",
+                             "/downloads/missing", "/secret"):
+                    with self.subTest(path=path):
+                        status, _, body = service.get(path)
+                        self.assertEqual(status, 404)
+                        self.assertNotIn(b"not served", body)
+                # The pages are still there.
+                self.assertEqual(service.get("/")[0], 200)
+            finally:
+                self.assertEqual(service.stop(), 0)
+        # Without the option nothing answers there.
+        service = Service("--quiet")
+        try:
+            self.assertEqual(service.get("/downloads/Pellora.msi")[0], 404)
+        finally:
+            service.stop()
+
     def test_missing_language_data_answers_404(self):
         service = Service("--quiet", "--tessdata", "/nonexistent/eng.traineddata")
         try:

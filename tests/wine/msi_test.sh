@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, upgrades and removes the Windows Installer package under Wine, in a private
-# prefix on a private X server:
-#   msi_test.sh BUILD_MINGW_DIR
-# The build directory's Pellora.msi (the project version) is the old package; the same
+# Reads the Windows Installer package's tables with msiinfo, then installs, upgrades and
+# removes it under Wine, in a private prefix on a private X server:
+#   msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]
+# The build directory's Pellora.msi (the build's version) is the old package; the same
 # packaging/pellora.wxs and pellora.exe, built by wixl with the next minor version, the new.
+# With RELEASE_DIR (a folder scripts/release made, of a version between the two), its
+# Pellora.msi is installed over the old package before the new one comes.
 #
 # What only a real Windows PC can show:
 # - that neither package asks for elevation (UAC): Wine has no UAC. The packages ask for
@@ -13,10 +15,14 @@
 #   entry under HKLM even for a per-user install, so both hives are searched here);
 # - the upgrade while the old pellora.exe is still running (Wine does not lock running
 #   executables as Windows does, so files-in-use handling is not exercised);
-# - that the Start menu entry shows the icon and starts the app.
+# - that the Start menu entry shows the icon and starts the app;
+# - the icon and size Add/Remove Programs shows: Windows takes the icon from ARPPRODUCTICON
+#   and works the size out itself; Wine records neither (it keeps ARPSIZE as "Size"), so
+#   the package's tables are what is checked here.
 set -euo pipefail
 
-build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR}" && pwd)
+build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]}" && pwd)
+release_dir=${2:+$(cd "$2" && pwd)}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 # shellcheck source=tests/wine/wine_session.sh
@@ -24,17 +30,52 @@ source "$(dirname "$0")/wine_session.sh"
 # shellcheck source=tests/wine/pellora_msi.sh
 source "$(dirname "$0")/pellora_msi.sh"
 
-for tool in wine wineboot wineserver winepath wixl Xvfb strings; do
+for tool in wine wineboot wineserver winepath wixl msiinfo msibuild Xvfb strings; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
 done
 read_versions
 exe="$build_dir/pellora.exe"
 icon="$build_dir/packaging/pellora.ico"
-for file in "$build_dir/Pellora.msi" "$exe" "$icon"; do
+licence="$build_dir/packaging/LICENSE.txt"
+notices="$build_dir/packaging/THIRD-PARTY-NOTICES.txt"
+for file in "$build_dir/Pellora.msi" "$exe" "$icon" "$licence" "$notices"; do
     [ -f "$file" ] || fail "$file is missing; build the pellora_msi target first"
 done
+help_link=$(build_setting "$build_dir" service_origin)
 
 start_wine_session
+
+# --- what the package says, table by table ----------------------------------------------
+msi="$build_dir/Pellora.msi"
+# table_row TABLE KEY: the row of TABLE whose first column is KEY, tab-separated.
+table_row() { msiinfo export "$msi" "$1" | tr -d '\r' | awk -F'\t' -v key="$2" 'NR > 3 && $1 == key'; }
+property() { table_row Property "$1" | cut -f2; }
+size_of() { stat -c %s "$1"; }
+size_kib=$((($(size_of "$exe") + $(size_of "$licence") + $(size_of "$notices") + 1023) / 1024))
+while IFS='=' read -r name value; do
+    [ "$(property "$name")" = "$value" ] || fail "property $name is '$(property "$name")', expected '$value'"
+done <<PROPERTIES
+ProductName=Pellora
+ProductVersion=$old_version
+Manufacturer=The Pellora developers
+ARPHELPLINK=$help_link
+ARPURLINFOABOUT=$help_link
+ARPPRODUCTICON=pellora.ico
+ARPSIZE=$size_kib
+ARPNOMODIFY=1
+PROPERTIES
+check "Add/Remove Programs properties: publisher, help link $help_link, icon, size $size_kib KiB"
+msiinfo extract "$msi" Icon.pellora.ico >"$work/arp.ico"
+cmp -s "$work/arp.ico" "$icon" || fail "the Icon table's pellora.ico is not the build's icon"
+# File, Component, FileName, FileSize, Version: each file at its size, the executable versioned.
+[ "$(table_row File pellora.exe | cut -f2-5)" = "Executable"$'\t'"pellora.exe"$'\t'"$(size_of "$exe")"$'\t'"$old_version.0" ] ||
+    fail "File row of pellora.exe: '$(table_row File pellora.exe)'"
+[ "$(table_row File LICENSE.txt | cut -f2-4)" = "Notices"$'\t'"LICENSE.txt"$'\t'"$(size_of "$licence")" ] ||
+    fail "File row of LICENSE.txt: '$(table_row File LICENSE.txt)'"
+[ "$(table_row File THIRD_PARTY_NOTICES.txt | cut -f2-4)" = "Notices"$'\t'"THIRD-PARTY-NOTICES.txt"$'\t'"$(size_of "$notices")" ] ||
+    fail "File row of THIRD-PARTY-NOTICES.txt: '$(table_row File THIRD_PARTY_NOTICES.txt)'"
+[ -z "$(table_row MsiFileHash pellora.exe)" ] || fail "the versioned pellora.exe has a file hash"
+check "files: pellora.exe $old_version.0, LICENSE.txt, THIRD-PARTY-NOTICES.txt, at their sizes"
 
 # --- the two packages ----------------------------------------------------------------
 old_msi="$work/Pellora-$old_version.msi"
@@ -64,6 +105,9 @@ expect_installed() {
     [ -f "$install_dir/pellora.exe" ] || fail "$install_dir/pellora.exe is missing"
     cmp -s "$install_dir/pellora.exe" "$exe" || fail "installed pellora.exe differs from the build's"
     check "pellora.exe in place under the user's local application data: $exe_win"
+    cmp -s "$install_dir/LICENSE.txt" "$source_dir/LICENSE" || fail "installed LICENSE.txt is not the project's"
+    cmp -s "$install_dir/THIRD-PARTY-NOTICES.txt" "$notices" || fail "installed THIRD-PARTY-NOTICES.txt differs"
+    check "LICENSE.txt and THIRD-PARTY-NOTICES.txt beside it"
     [ -f "$shortcut" ] || fail "no Start menu shortcut at $shortcut"
     grep -qaF "$exe_win" "$shortcut" || fail "the shortcut does not point at $exe_win"
     local icon_win
@@ -89,9 +133,44 @@ msiexec /i "$old_msi" /passive /norestart || fail "installing $old_version faile
 expect_installed
 expect_one_product "$old_version"
 old_code=$product_code
+# uninstall_value NAME: a value of the product's Add/Remove Programs entry (Wine writes it
+# under HKLM even for a per-user product, so both hives are asked).
+uninstall_value() {
+    local root
+    for root in HKCU HKLM; do
+        wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code" /v "$1" \
+            2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+    done
+}
+while IFS='=' read -r name value; do
+    [ "$(uninstall_value "$name")" = "$value" ] || fail "Add/Remove Programs $name is '$(uninstall_value "$name")', expected '$value'"
+done <<ENTRY
+DisplayName=Pellora
+DisplayVersion=$old_version
+Publisher=The Pellora developers
+HelpLink=$help_link
+URLInfoAbout=$help_link
+Size=$size_kib
+NoModify=0x1
+ENTRY
+check "Add/Remove Programs entry: publisher, help link, size, no Modify button"
 wineserver -w
 [ ! -e "$engine_data" ] || fail "an install by hand started pellora.exe"
 check "an install by hand starts nothing"
+
+if [ -n "$release_dir" ]; then
+    release_msi="$release_dir/Pellora.msi"
+    release_version=$(msiinfo export "$release_msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}')
+    dpkg --compare-versions "$old_version" lt "$release_version" && dpkg --compare-versions "$release_version" lt "$new_version" ||
+        fail "the release's version '$release_version' is not between $old_version and $new_version"
+    msiexec /i "$release_msi" /passive /norestart || fail "installing the release's $release_version failed (status $?)"
+    expect_one_product "$release_version"
+    said=$(wine "$install_dir/pellora.exe" --version 2>/dev/null | tr -d '\r' | sed -n 1p)
+    [ "$said" = "Pellora $release_version" ] || fail "the release's installed pellora.exe says '$said'"
+    cmp -s "$install_dir/LICENSE.txt" "$source_dir/LICENSE" || fail "the release installed no LICENSE.txt"
+    [ -s "$install_dir/THIRD-PARTY-NOTICES.txt" ] || fail "the release installed no THIRD-PARTY-NOTICES.txt"
+    check "the release's Pellora.msi replaced $old_version; its pellora.exe says '$said'"
+fi
 
 # As the updater runs it: the package starts the new version once it is in place.
 msiexec /i "$new_msi" /passive /norestart PELLORA_START_AFTER_INSTALL=1 ||

@@ -2,19 +2,25 @@
 # Sourced by the Wine tests that install or start Pellora, after wine_session.sh and
 # with $build_dir and $source_dir set: packages of other versions, and what is installed.
 
+# build_setting BUILD_DIR NAME: a deployment value the build was configured with.
+build_setting() {
+    local value
+    value=$(sed -n "s/.* $2 = \"\\(.*\\)\";\$/\\1/p" "$1/generated/app/build_config.hpp")
+    [ -n "$value" ] || fail "no $2 in $1/generated/app/build_config.hpp"
+    echo "$value"
+}
+
 # The build's version and the next minor one, as $old_version and $new_version.
 read_versions() {
-    old_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-    [[ "$old_version" =~ ^([0-9]+)\.([0-9]+)\.[0-9]+$ ]] || fail "no project version in $build_dir/CMakeCache.txt"
+    old_version=$(build_setting "$build_dir" version)
+    [[ "$old_version" =~ ^([0-9]+)\.([0-9]+)\.[0-9]+$ ]] || fail "the build's version is '$old_version'"
     new_version="${BASH_REMATCH[1]}.$((BASH_REMATCH[2] + 1)).0"
 }
 
-# build_package VERSION FILE: packaging/pellora.wxs with the build's pellora.exe, as VERSION.
+# build_package VERSION FILE: the build's package made again as VERSION, same pellora.exe.
 build_package() {
-    # wixl takes source files relative to its working directory.
-    (cd "$build_dir" && wixl --arch x64 -D "Version=$1" -D Exe=pellora.exe \
-        -D Icon=packaging/pellora.ico -o "$2" "$source_dir/packaging/pellora.wxs") \
-        >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; fail "wixl could not build $1"; }
+    "$source_dir/packaging/windows/make_msi.sh" "$2" "$1" "$build_dir" "$(build_setting "$build_dir" service_origin)" \
+        >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; fail "could not make the package of $1"; }
 }
 
 # "<product code> <version>" for every installed product named Pellora.
@@ -43,10 +49,7 @@ expect_one_product() {
 
 # pellora_identifier BUILD_DIR: the application identifier the build was made with.
 pellora_identifier() {
-    local identifier
-    identifier=$(sed -n 's/.* identifier = "\(.*\)";$/\1/p' "$1/generated/app/build_config.hpp")
-    [ -n "$identifier" ] || fail "no application identifier in $1/generated/app/build_config.hpp"
-    echo "$identifier"
+    build_setting "$1" identifier
 }
 
 # wait_for_start FOLDER: waits until a started pellora.exe has made FOLDER (its web

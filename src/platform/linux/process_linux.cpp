@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdio>
 #include <system_error>
 
 #include "platform/process.hpp"
@@ -15,6 +16,12 @@ Result<std::filesystem::path> current_executable() {
 std::vector<std::string> command_line(int argc, char** argv) {
     // Linux arguments are bytes; matching is byte-exact, so they are kept as they are.
     return std::vector<std::string>(argv, argv + argc);
+}
+
+bool print_to_terminal(std::string_view text) {
+    // A Linux program keeps the terminal it was started from.
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 void prepare_helper_process() {

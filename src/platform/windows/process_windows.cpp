@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,24 @@ namespace {
 struct LocalFreeDeleter {
     void operator()(wchar_t** memory) const { LocalFree(memory); }
 };
+
+// A file or a pipe that the starter set up (`pellora --version > out.txt`, a
+// test harness) is written to; anything else (no handle, or a console this GUI
+// process is not attached to) leads nowhere.
+bool redirected(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+std::string with_windows_line_ends(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -33,6 +52,33 @@ std::vector<std::string> command_line(int argc, char** argv) {
             windows::to_utf8(wide.get()[i], windows::InvalidUtf16::reject).value_or(std::string()));
     }
     return args;
+}
+
+bool print_to_terminal(std::string_view text) {
+    const std::string lines = with_windows_line_ends(text);
+    if (const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE); redirected(out)) {
+        return windows::write_all(out, lines).has_value();
+    }
+    // Access denied means a console is attached already (Wine attaches its GUI
+    // programs to their starter's); any other failure, that there is none.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
+        return false;
+    const windows::Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    const auto wide = windows::to_wide(lines);
+    if (!console || !wide) return false;
+    // The console takes UTF-16, whatever its code page.
+    for (std::size_t done = 0; done < wide->size();) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide->size() - done, 8192));
+        if (!WriteConsoleW(console.get(), wide->data() + done, chunk, &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 void prepare_helper_process() {
