@@ -11,13 +11,13 @@ Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     if (poisoned_) return fail("helper stdin poisoned");
     // Stays set if the write throws, so later writers never append to a torn line.
     poisoned_ = true;
-    auto written = pipe_->write_all(line);
+    const auto written = pipe_->write_all(line);
     // Only a torn line spoils what follows; a full pipe took nothing.
-    poisoned_ = !written && written.error() == helper_line_torn;
-    if (!written && written.error() == helper_input_full)
-        std::fprintf(stderr, "flea: %s; a message to it was dropped\n",
-                     std::string(helper_input_full).c_str());
-    return written;
+    poisoned_ = written.kind() == WriteOutcome::Kind::line_torn;
+    if (written.kind() == WriteOutcome::Kind::input_full)
+        std::fprintf(stderr, "flea: %s; a message to it was dropped\n", written.error().c_str());
+    if (!written) return fail(written.error());
+    return {};
 }
 
 FleaSettings FleaState::settings() const {

@@ -6,6 +6,7 @@
 
 #include "base/utf8.hpp"
 #include "flea_host/flea_events.hpp"
+#include "flea_host/flea_host.hpp"
 #include "wire/protocol.hpp"
 
 namespace pellora::flea {

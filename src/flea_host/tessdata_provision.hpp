@@ -14,9 +14,10 @@
 #include "base/durable_write.hpp"
 #include "base/http_client.hpp"
 #include "base/result.hpp"
-#include "flea_host/flea_host.hpp"
 
 namespace pellora::flea {
+
+class FleaHost;
 
 inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
 // The download's temporary file is named so, with a unique ending.

@@ -230,9 +230,12 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{410, 230}; }));
         // A page asks for its size at once after the window is shown for a scan.
         EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
-        EXPECT_TRUE(on_loop([&] {
+        EXPECT_TRUE(on_loop([&]() -> Result<> {
             if (auto shown = shell.show_without_focus("flea-overlay"); !shown) return shown;
-            return shell.set_inner_size_logical("flea-overlay", {293, 109});
+            const auto given = shell.set_inner_size_logical("flea-overlay", {293, 109});
+            if (!given) return fail(given.error());
+            EXPECT_EQ(*given, (desktop::Size{293, 109}));
+            return {};
         }));
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{293, 109}; }));
         // Whatever its size, a person cannot resize it.
