@@ -139,6 +139,13 @@ WebkitWindow::WebkitWindow(const WindowSetup& setup, std::span<const std::uint8_
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
                                     gpointer) -> GtkWidget* { return nullptr; }),
                      this);
+    if (!options.context_menu)
+        g_signal_connect(view(), "context-menu",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                        WebKitHitTestResult*, gpointer) -> gboolean {
+                             return TRUE;  // handled: no menu
+                         }),
+                         this);
     g_signal_connect(content_.get(), "script-message-with-reply-received::pellora",
                      G_CALLBACK(on_message), this);
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
