@@ -16,6 +16,10 @@ CommandOutcome done(const Result<>& result) {
     return CommandOutcome();
 }
 
+CommandOutcome settings_value(const flea::FleaSettings& settings) {
+    return ordered_json::parse(flea::settings_to_compact_json(settings));
+}
+
 // A row that answers at once.
 PageCommand now(std::string_view name, std::function<CommandOutcome(const CommandCall&)> run) {
     return {name, Grant::core,
@@ -65,14 +69,16 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                 return CommandOutcome();
             }),
         flea_row(t, "flea_get_settings",
-                 [](flea::FleaHost& host, const CommandCall&) -> CommandOutcome {
-                     return ordered_json::parse(flea::settings_to_compact_json(host.settings()));
+                 [](flea::FleaHost& host, const CommandCall&) {
+                     return settings_value(host.settings());
                  }),
         flea_row(t, "flea_set_settings",
                  [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
                      const auto settings = CallArgs(call).settings("settings");
                      if (!settings) return fail(settings.error());
-                     return done(host.set_settings(*settings));
+                     if (auto saved = host.set_settings(*settings); !saved) return done(saved);
+                     // What was stored, which the page shows from now on.
+                     return settings_value(host.settings());
                  }),
         flea_row(t, "flea_scan_now",
                  [](flea::FleaHost& host, const CommandCall&) {

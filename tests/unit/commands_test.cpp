@@ -31,7 +31,7 @@ class CommandTableTest : public ::testing::Test {
         setup.files.config_dir = [] { return std::filesystem::path("/cfg"); };
         setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> Result<> {
-            saved_.push_back(path.string() + " " + std::string(bytes.substr(0, 19)));
+            saved_.push_back(path.string() + " " + std::string(bytes));
             return {};
         };
         host_ = test::make_flea_host(shell_, std::move(setup));
@@ -77,9 +77,19 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
     const auto settings = call("flea_get_settings", {{"ignored", 1}});
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->dump(), flea::settings_to_compact_json(flea::FleaSettings{}));
-    ASSERT_TRUE(call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}}));
+    // A hover delay the helper cannot use is stored, and answered, as the nearest it can.
+    const auto stored =
+        call("flea_set_settings",
+             {{"settings", {{"enabled", true}, {"offsetX", -40}, {"hoverDelayMs", 10}}}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dump(), R"({"enabled":true,"autoHover":false,"hoverDelayMs":50,"scanVk":112,)"
+                              R"("anchor":"cursor","offsetX":-40,"offsetY":18})");
     EXPECT_EQ(host_->settings().offset_x, -40);
-    EXPECT_EQ(saved_, std::vector<std::string>{"/cfg/flea.json {\n  \"enabled\": true"});
+    EXPECT_EQ(host_->settings().hover_delay_ms, 50u);
+    EXPECT_EQ(saved_, std::vector<std::string>{
+                          "/cfg/flea.json {\n  \"enabled\": true,\n  \"autoHover\": false,\n"
+                          "  \"hoverDelayMs\": 50,\n  \"scanVk\": 112,\n  \"anchor\": \"cursor\",\n"
+                          "  \"offsetX\": -40,\n  \"offsetY\": 18\n}"});
     ASSERT_TRUE(overlay());
 
     lines_.clear();
