@@ -18,7 +18,7 @@ pellora_room(base DIR base DEPS pellora_json Threads::Threads)
 # lines, virtual-key codes and the command-line switches.
 pellora_room(wire DIR wire DEPS pellora_base)
 # The window system as the application sees it: window operations, the event
-# sink and loop, page commands, the page bridge's rules.
+# sink and loop, page commands and their replies, the grants.
 pellora_room(desktop DIR desktop DEPS pellora_base)
 # One scan, pure: frame, capture geometry, detection, preprocessing, OCR engine interface.
 pellora_room(scan DIR scan DEPS pellora_base)
@@ -30,8 +30,10 @@ pellora_room(flea_host DIR flea_host DEPS pellora_wire pellora_desktop)
 # Adapters over third-party engines (Tesseract, libsodium); their libraries are
 # linked per platform.
 pellora_room(ext DIR ext DEPS pellora_scan)
-# What each platform provides, declared below everything that uses it.
+# What each platform provides, declared below everything that uses it, and the
+# web view shell's core that both backends share (with its bridge page script).
 pellora_room(platform DIR platform DEPS pellora_helper pellora_flea_host pellora_desktop)
+pellora_embed(pellora_platform webview_bridge_page_js "${PROJECT_SOURCE_DIR}/src/platform/webview_bridge_page.js")
 
 # The deployment settings of this build, read only by the configuration.
 set(PELLORA_GENERATED "${PROJECT_BINARY_DIR}/generated")

@@ -109,9 +109,12 @@
     $("save").disabled = true;
     setFormState("Saving…");
     try {
-      await pellora.invoke("flea_set_settings", { settings: record });
-      saved = record;
+      // The answer is what was stored: a hover delay the helper cannot use is
+      // stored as the nearest one it can, and the form shows that.
+      const stored = await pellora.invoke("flea_set_settings", { settings: record });
+      saved = stored && typeof stored === "object" ? stored : record;
       dirty = false;
+      fill(saved);
       setFormState("Saved");
     } catch (error) {
       setFormState("Not saved");

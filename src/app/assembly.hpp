@@ -1,6 +1,6 @@
 #pragma once
-// Puts the shell together: the page-load hook, the start-up hook and the
-// command dispatcher, over the services each platform provides.
+// Puts the shell together: the page-load hook, the start-up hook and the page
+// commands, over the services each platform provides.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,10 +16,12 @@
 
 namespace pellora::app {
 
+// What the platform provides, each made once.
 struct AppServices {
     flea::SettingsFiles settings_files;
     flea::SupervisorDeps supervisor;
-    std::function<void(std::shared_ptr<flea::FleaHost>)> start_language_data;
+    std::shared_ptr<const flea::LanguageData> language_data;
+    std::function<void(const std::string& url)> open_in_browser;
     std::function<void(desktop::Shell&)> start_update_task;
     std::function<desktop::CommandOutcome(desktop::Shell&, std::string_view name,
                                           const nlohmann::json& args)>

@@ -1,51 +1,63 @@
 #pragma once
-// The page commands: the grant check, selection by exact name, strict argument
-// decoding, then the command itself. Runs on the event-loop thread.
+// The page commands as one table of rows (name, grant, what it does), built
+// once; the dispatcher checks the grants, selects the row by exact name and
+// runs it on the event-loop thread. Rows decode their arguments strictly.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/config.hpp"
+#include "desktop/grants.hpp"
 #include "desktop/shell.hpp"
 #include "wire/settings.hpp"
 
 namespace pellora::app {
 
-// The updater's page commands, main window only.
-inline constexpr std::string_view updater_command_prefix = "updater:";
-
-struct PageCommands {
-    std::function<desktop::CommandOutcome(const std::string& url)> open_external;
-    std::function<desktop::CommandOutcome()> flea_get_settings;
-    std::function<desktop::CommandOutcome(const flea::FleaSettings&)> flea_set_settings;
-    std::function<desktop::CommandOutcome()> flea_scan_now;
-    std::function<desktop::CommandOutcome()> flea_overlay_hide;
-    std::function<desktop::CommandOutcome(std::string_view calling_window, std::uint32_t width,
-                                          std::uint32_t height)>
-        flea_overlay_resize;
-    std::function<desktop::CommandOutcome(bool interactive)> flea_overlay_set_interactive;
-    // `name` without the prefix: check, download, install, download_and_install.
-    // These take long, so they answer through `reply`.
-    std::function<void(std::string_view name, const nlohmann::json& args,
-                       const desktop::Reply& reply)>
-        updater;
+enum class Grant {
+    core,     // the main window and the overlay, from the granted origins
+    updater,  // the main window only
 };
 
-class CommandDispatcher {
-  public:
-    CommandDispatcher(desktop::Grants grants, PageCommands commands)
-        : grants_(std::move(grants)), commands_(std::move(commands)) {}
+struct PageCommand {
+    std::string_view name;
+    Grant grant;
+    // Answers through `reply`, at once or later from another thread.
+    std::function<void(desktop::Shell& shell, const desktop::CommandCall& call,
+                       const desktop::Reply& reply)>
+        run;
+};
 
-    void dispatch(const desktop::CommandCall& call, const desktop::Reply& reply) const;
+class CommandTable {
+  public:
+    CommandTable(desktop::Grants grants, std::vector<PageCommand> rows)
+        : grants_(std::move(grants)), rows_(std::move(rows)) {}
+
+    void dispatch(desktop::Shell& shell, const desktop::CommandCall& call,
+                  const desktop::Reply& reply) const;
 
   private:
-    desktop::CommandOutcome run_page_command(const desktop::CommandCall& call) const;
-
     desktop::Grants grants_;
-    PageCommands commands_;
+    std::vector<PageCommand> rows_;
+};
+
+// One call's arguments, each decoded strictly; a failure names the command and the key.
+class CallArgs {
+  public:
+    explicit CallArgs(const desktop::CommandCall& call) : call_(call) {}
+
+    Result<std::string> string(const char* key) const;
+    Result<bool> boolean(const char* key) const;
+    Result<std::uint32_t> u32(const char* key) const;
+    Result<flea::FleaSettings> settings(const char* key) const;
+
+  private:
+    Result<const nlohmann::json*> present(const char* key) const;
+    Failure invalid(const char* key, const char* why) const;
+
+    const desktop::CommandCall& call_;
 };
 
 }  // namespace pellora::app

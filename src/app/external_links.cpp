@@ -1,7 +1,5 @@
 #include "app/external_links.hpp"
 
-#include "platform/open_url.hpp"
-
 namespace pellora::embedded {
 extern const std::string_view external_links_js;
 }
@@ -14,11 +12,6 @@ std::string_view external_link_script() {
 
 bool is_browser_url(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
-}
-
-desktop::CommandOutcome open_external(const std::string& url) {
-    if (is_browser_url(url)) platform::open_in_browser(url);
-    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::app

@@ -1,7 +1,6 @@
 #pragma once
-#include <string>
-
-#include "desktop/shell.hpp"
+// The script that sends links to other sites to the default browser.
+#include <string_view>
 
 namespace pellora::app {
 
@@ -10,8 +9,5 @@ std::string_view external_link_script();
 
 // Byte-exact, case-sensitive "http://" or "https://" prefix.
 bool is_browser_url(std::string_view url);
-
-// Page command: opens http(s) URLs in the default browser; always null.
-desktop::CommandOutcome open_external(const std::string& url);
 
 }  // namespace pellora::app

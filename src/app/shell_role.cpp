@@ -1,10 +1,11 @@
 #include "app/assembly.hpp"
-#include "app/language_data_run.hpp"
+#include "app/language_data_env.hpp"
 #include "app/roles.hpp"
 #include "app/update_task.hpp"
 #include "platform/config_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/helper_spawn.hpp"
+#include "platform/open_url.hpp"
 #include "platform/process.hpp"
 #include "platform/webview_shell.hpp"
 
@@ -20,9 +21,8 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
                                platform::replace_file_durably, platform::read_regular_file};
     services.supervisor.current_executable = platform::current_executable;
     services.supervisor.spawn = platform::spawn_helper;
-    services.start_language_data = [config](std::shared_ptr<flea::FleaHost> host) {
-        start_language_data_run(std::move(host), config);
-    };
+    services.language_data = make_language_data(config);
+    services.open_in_browser = platform::open_in_browser;
     services.start_update_task = [config](desktop::Shell& shell) {
         start_update_task(shell, config);
     };

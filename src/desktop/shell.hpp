@@ -28,7 +28,8 @@ class Windows {
     virtual bool has_window(std::string_view label) = 0;
     virtual Result<> destroy_window(std::string_view label) = 0;
     virtual std::optional<Size> inner_size_physical(std::string_view label) = 0;
-    virtual Result<> set_inner_size_logical(std::string_view label, Size size) = 0;
+    // The inner size in physical pixels the window is given.
+    virtual Result<Size> set_inner_size_logical(std::string_view label, Size size) = 0;
     virtual Result<> move_physical(std::string_view label, Point top_left) = 0;
     virtual Result<> show_without_focus(std::string_view label) = 0;
     virtual Result<> hide(std::string_view label) = 0;
@@ -79,7 +80,7 @@ class EventSink {
                              const std::string& payload_json) = 0;
 };
 
-// What a backend implements.
+// What the shell implements (src/platform); tests use fakes.
 class Shell : public Windows, public EventSink {};
 
 // What the application registers with the shell before its loop runs.

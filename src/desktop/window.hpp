@@ -29,8 +29,9 @@ struct WindowOptions {
     bool minimizable = true;
     bool maximizable = true;
     bool closable = true;
-    bool focused = true;    // focused when created
-    bool focusable = true;  // can ever take keyboard focus
+    bool focused = true;       // focused when created
+    bool focusable = true;     // can ever take keyboard focus
+    bool context_menu = true;  // the engine's own menu on a right click (copy, paste, ...)
 };
 
 struct Size {

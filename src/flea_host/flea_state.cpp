@@ -30,15 +30,16 @@ Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     if (poisoned_) return fail("helper stdin poisoned");
     // Stays set if the write throws, so later writers never append to a torn line.
     poisoned_ = true;
-    auto written = pipe_->write_all(line);
+    const auto written = pipe_->write_all(line);
     // Only a torn line spoils what follows; a full pipe took nothing.
-    poisoned_ = !written && written.error() == helper_line_torn;
-    if (!written && written.error() == helper_input_full) {
+    poisoned_ = written.kind() == WriteOutcome::Kind::line_torn;
+    if (written.kind() == WriteOutcome::Kind::input_full) {
         note_dropped();
     } else if (written) {
         end_of_drops();
     }
-    return written;
+    if (!written) return fail(written.error());
+    return {};
 }
 
 FleaSettings FleaState::settings() const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -20,12 +21,34 @@ inline constexpr std::string_view helper_input_full = "the helper is not reading
 inline constexpr auto helper_line_finish_limit = std::chrono::seconds(2);
 inline constexpr std::string_view helper_line_torn = "the helper stopped reading within a line";
 
+// How a write to the helper's input ended. Callers act on the kind; the text
+// is for people.
+class WriteOutcome {
+  public:
+    enum class Kind { written, input_full, line_torn, failed };
+
+    WriteOutcome() = default;  // written
+    static WriteOutcome input_full() { return {Kind::input_full, std::string(helper_input_full)}; }
+    static WriteOutcome line_torn() { return {Kind::line_torn, std::string(helper_line_torn)}; }
+    static WriteOutcome failed(std::string error) { return {Kind::failed, std::move(error)}; }
+
+    Kind kind() const { return kind_; }
+    explicit operator bool() const { return kind_ == Kind::written; }
+    // Why it failed; empty when written.
+    const std::string& error() const { return error_; }
+
+  private:
+    WriteOutcome(Kind kind, std::string error) : kind_(kind), error_(std::move(error)) {}
+    Kind kind_ = Kind::written;
+    std::string error_;
+};
+
 // The write end of the helper's standard input. Never blocks for long.
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    // Writes every byte, or none with helper_input_full when the pipe is full.
-    virtual Result<> write_all(std::string_view bytes) = 0;
+    // Writes every byte, or none (input_full) when the pipe is full.
+    virtual WriteOutcome write_all(std::string_view bytes) = 0;
 };
 
 // The read end of the helper's standard output.

@@ -18,32 +18,6 @@ std::string overlay_url(std::string_view origin) {
     return url;
 }
 
-Result<> ensure_on_loop(FleaHost& host) {
-    desktop::Windows& windows = host.windows();
-    if (windows.has_window(overlay)) return {};
-    if (auto created = windows.create_window(overlay_window_options(host.overlay_origin()));
-        !created) {
-        return created;
-    }
-    return windows.set_click_through(overlay, true);
-}
-
-Result<> show_on_loop(FleaHost& host, Point cursor, const FleaSettings& settings) {
-    if (auto ensured = ensure_on_loop(host); !ensured) return ensured;
-    desktop::Windows& windows = host.windows();
-    const auto size = windows.inner_size_physical(overlay);
-    if (!size) return fail("cannot read the overlay's size");
-    // Both are asked every time: the layout may have changed since the last scan.
-    const auto containing = windows.monitor_containing(cursor);
-    const auto primary = windows.primary_monitor();
-    const Rect monitor = containing ? *containing : primary.value_or(Rect{});
-    const Point top_left = place_overlay(cursor, {size->width, size->height}, monitor,
-                                         settings.anchor, settings.offset_x, settings.offset_y);
-    if (auto moved = windows.move_physical(overlay, top_left); !moved) return moved;
-    if (auto shown = windows.show_without_focus(overlay); !shown) return shown;
-    return windows.set_always_on_top(overlay, true);
-}
-
 }  // namespace
 
 desktop::WindowOptions overlay_window_options(std::string_view page_origin) {
@@ -66,67 +40,85 @@ desktop::WindowOptions overlay_window_options(std::string_view page_origin) {
     o.closable = false;
     o.focused = false;
     o.focusable = false;
+    o.context_menu = false;
     return o;
 }
 
-Result<> ensure_overlay(FleaHost& host) {
-    return host.windows().call_on_loop([&host] { return ensure_on_loop(host); });
+Result<> Overlay::ensure() {
+    return windows_.call_on_loop([this] { return ensure_on_loop(); });
 }
 
-Result<> show_overlay_for_scan(FleaHost& host, Point cursor, const FleaSettings& settings) {
-    return host.windows().call_on_loop(
-        [&host, cursor, settings] { return show_on_loop(host, cursor, settings); });
+Result<> Overlay::show_for_scan(Point cursor, const FleaSettings& settings) {
+    return windows_.call_on_loop(
+        [this, placement = Placement{cursor, settings}] { return show_on_loop(placement); });
 }
 
-void hide_overlay(FleaHost& host) {
-    desktop::Windows& windows = host.windows();
-    (void)host.events().emit_to(overlay, event_hide, "null");
+void Overlay::hide() {
+    (void)events_.emit_to(overlay, event_hide, "null");
     // Nothing waits for the answer; the loop runs requests in order, so a
     // later placement still comes after this hide.
-    windows.run_on_loop([&windows] {
-        if (windows.has_window(overlay)) (void)windows.hide(overlay);
+    windows_.run_on_loop([this] {
+        if (windows_.has_window(overlay)) (void)windows_.hide(overlay);
     });
 }
 
-void destroy_overlay(FleaHost& host) {
-    desktop::Windows& windows = host.windows();
-    windows.call_on_loop([&windows] {
-        if (windows.has_window(overlay)) (void)windows.destroy_window(overlay);
+void Overlay::destroy() {
+    windows_.call_on_loop([this] {
+        placed_.reset();
+        if (windows_.has_window(overlay)) (void)windows_.destroy_window(overlay);
     });
 }
 
-desktop::CommandOutcome flea_overlay_hide(FleaHost& host) {
-    hide_overlay(host);
-    return desktop::CommandOutcome();
-}
-
-desktop::CommandOutcome flea_overlay_resize(FleaHost& host, std::string_view calling_window,
-                                            std::uint32_t width, std::uint32_t height) {
-    desktop::Windows& windows = host.windows();
-    return windows.call_on_loop([&]() -> desktop::CommandOutcome {
-        if (!windows.has_window(overlay)) return desktop::CommandOutcome();
-        if (calling_window != overlay) {
-            return fail("only the overlay may resize itself");
-        }
-        const desktop::Size size{
+Result<> Overlay::resize(std::string_view calling_window, std::uint32_t width,
+                         std::uint32_t height) {
+    return windows_.call_on_loop([&]() -> Result<> {
+        if (!windows_.has_window(overlay)) return {};
+        if (calling_window != overlay) return fail("only the overlay may resize itself");
+        const desktop::Size asked{
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(width, 120, 1200)),
             static_cast<std::int32_t>(std::clamp<std::uint32_t>(height, 60, 1200))};
-        if (const auto resized = windows.set_inner_size_logical(overlay, size); !resized) {
-            return fail(resized.error());
-        }
-        return desktop::CommandOutcome();
+        const auto size = windows_.set_inner_size_logical(overlay, asked);
+        if (!size) return fail(size.error());
+        // A larger card near the monitor's edge would hang off it where it stands.
+        if (placed_) return place_on_loop(*placed_, *size);
+        return {};
     });
 }
 
-desktop::CommandOutcome flea_overlay_set_interactive(FleaHost& host, bool interactive) {
-    desktop::Windows& windows = host.windows();
-    return windows.call_on_loop([&]() -> desktop::CommandOutcome {
-        if (!windows.has_window(overlay)) return desktop::CommandOutcome();
-        if (const auto set = windows.set_click_through(overlay, !interactive); !set) {
-            return fail(set.error());
-        }
-        return desktop::CommandOutcome();
+Result<> Overlay::set_interactive(bool interactive) {
+    return windows_.call_on_loop([&]() -> Result<> {
+        if (!windows_.has_window(overlay)) return {};
+        return windows_.set_click_through(overlay, !interactive);
     });
+}
+
+Result<> Overlay::ensure_on_loop() {
+    if (windows_.has_window(overlay)) return {};
+    if (auto created = windows_.create_window(overlay_window_options(page_origin_)); !created)
+        return created;
+    return windows_.set_click_through(overlay, true);
+}
+
+Result<> Overlay::show_on_loop(const Placement& placement) {
+    if (auto ensured = ensure_on_loop(); !ensured) return ensured;
+    const auto size = windows_.inner_size_physical(overlay);
+    if (!size) return fail("cannot read the overlay's size");
+    if (auto placed = place_on_loop(placement, *size); !placed) return placed;
+    if (auto shown = windows_.show_without_focus(overlay); !shown) return shown;
+    return windows_.set_always_on_top(overlay, true);
+}
+
+Result<> Overlay::place_on_loop(const Placement& placement, desktop::Size size) {
+    // Both are asked every time: the layout may have changed since the last scan.
+    const auto containing = windows_.monitor_containing(placement.cursor);
+    const auto primary = windows_.primary_monitor();
+    const Rect monitor = containing ? *containing : primary.value_or(Rect{});
+    const FleaSettings& s = placement.settings;
+    const Point top_left = place_overlay(placement.cursor, {size.width, size.height}, monitor,
+                                         s.anchor, s.offset_x, s.offset_y);
+    if (auto moved = windows_.move_physical(overlay, top_left); !moved) return moved;
+    placed_ = placement;
+    return {};
 }
 
 }  // namespace pellora::flea

@@ -20,7 +20,7 @@ void on_scan(FleaHost& host, const protocol::ScanResult& result) {
     const FleaSettings settings = host.state().settings();
     if (!settings.enabled) return;
     const Point cursor{result.cursor[0], result.cursor[1]};
-    if (const auto shown = show_overlay_for_scan(host, cursor, settings); !shown) {
+    if (const auto shown = host.overlay().show_for_scan(cursor, settings); !shown) {
         std::fprintf(stderr, "flea: cannot show overlay: %s\n", shown.error().c_str());
         return;
     }
@@ -37,7 +37,7 @@ void on_scan_failed(FleaHost& host, const protocol::ScanFailed& failed) {
             break;
         case protocol::ScanFailReason::no_tooltip:
         case protocol::ScanFailReason::capture_failed:
-            hide_overlay(host);
+            host.overlay().hide();
             break;
     }
 }
@@ -56,7 +56,7 @@ void act_on(FleaHost& host, const protocol::HelperMsg& msg) {
             } else if constexpr (std::is_same_v<T, protocol::ScanFailed>) {
                 on_scan_failed(host, m);
             } else if constexpr (std::is_same_v<T, protocol::HoverLeave>) {
-                hide_overlay(host);
+                host.overlay().hide();
             } else if constexpr (std::is_same_v<T, protocol::Tally>) {
                 nlohmann::ordered_json payload = nlohmann::ordered_json::object();
                 payload["action"] = protocol::to_string(m.action);

@@ -74,17 +74,12 @@ std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
         }
     }
     if (loaded.enabled) {
-        if (const auto created = ensure_overlay(*host); !created) {
+        if (const auto created = host->overlay().ensure(); !created) {
             std::fprintf(stderr, "flea: cannot create overlay: %s\n", created.error().c_str());
         }
         host->start_language_data();
     }
     return host;
-}
-
-desktop::CommandOutcome flea_scan_now(FleaHost& host) {
-    host.state().send_to_helper(protocol::HostScan{});
-    return desktop::CommandOutcome();
 }
 
 }  // namespace pellora::flea

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "desktop/command.hpp"
 #include "flea_host/flea_host.hpp"
 #include "flea_host/helper_process.hpp"
 #include "wire/settings.hpp"
@@ -39,8 +38,5 @@ std::vector<std::string> helper_arguments(std::span<const std::string> shell_arg
 std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
                                           std::span<const std::string> shell_args,
                                           FleaSettings loaded, const SupervisorDeps& deps);
-
-// Page command: asks the helper for a scan; the outcome comes as page events.
-desktop::CommandOutcome flea_scan_now(FleaHost& host);
 
 }  // namespace pellora::flea

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "flea_host/flea_events.hpp"
+#include "flea_host/flea_host.hpp"
 #include "wire/protocol.hpp"
 
 namespace pellora::flea {

@@ -15,10 +15,11 @@
 #include "base/http_client.hpp"
 #include "base/path_text.hpp"
 #include "base/result.hpp"
-#include "flea_host/flea_host.hpp"
 #include "wire/protocol.hpp"
 
 namespace pellora::flea {
+
+class FleaHost;
 
 inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
 // The download's temporary file is named so, with a unique ending.

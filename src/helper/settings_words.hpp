@@ -1,7 +1,6 @@
 #pragma once
 // The helper's process-wide settings: single words read by the hooks and the
 // hover thread without locks.
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -9,19 +8,17 @@
 
 namespace pellora::helper {
 
-inline constexpr std::uint32_t min_hover_delay_ms = 50;
-inline constexpr std::uint32_t max_hover_delay_ms = 2000;
-
+// The settings' defaults until the shell sends its own.
 struct SettingsWords {
-    std::atomic<bool> hover_enabled{false};
-    std::atomic<std::uint32_t> scan_vk{112};
-    std::atomic<std::uint32_t> hover_delay_ms{180};
+    std::atomic<bool> hover_enabled{flea::FleaSettings{}.enabled &&
+                                    flea::FleaSettings{}.auto_hover};
+    std::atomic<std::uint32_t> scan_vk{flea::FleaSettings{}.scan_vk};
+    std::atomic<std::uint32_t> hover_delay_ms{flea::FleaSettings{}.hover_delay_ms};
 
     void apply(const flea::FleaSettings& s) {
         hover_enabled.store(s.enabled && s.auto_hover, std::memory_order_relaxed);
         scan_vk.store(s.scan_vk, std::memory_order_relaxed);
-        hover_delay_ms.store(std::clamp(s.hover_delay_ms, min_hover_delay_ms, max_hover_delay_ms),
-                             std::memory_order_relaxed);
+        hover_delay_ms.store(flea::usable_hover_delay(s.hover_delay_ms), std::memory_order_relaxed);
     }
 };
 

@@ -35,6 +35,7 @@ std::optional<FleaSettings> settings_from_object(const nlohmann::json& object) {
     const auto parsed_anchor = anchor_from_name(anchor);
     if (!parsed_anchor) return std::nullopt;
     s.anchor = *parsed_anchor;
+    s.hover_delay_ms = usable_hover_delay(s.hover_delay_ms);
     return s;
 }
 

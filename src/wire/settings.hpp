@@ -14,6 +14,16 @@ enum class OverlayAnchor : std::uint8_t { cursor, top_right, bottom_right };
 std::string_view anchor_name(OverlayAnchor anchor);
 std::optional<OverlayAnchor> anchor_from_name(std::string_view name);
 
+// The hover delays the helper can use; a record never holds another.
+inline constexpr std::uint32_t min_hover_delay_ms = 50;
+inline constexpr std::uint32_t max_hover_delay_ms = 2000;
+// The nearest usable hover delay.
+constexpr std::uint32_t usable_hover_delay(std::uint32_t ms) {
+    return ms < min_hover_delay_ms ? min_hover_delay_ms
+                                   : (ms > max_hover_delay_ms ? max_hover_delay_ms : ms);
+}
+
+// Every default of the settings is here and nowhere else.
 struct FleaSettings {
     bool enabled = false;
     bool auto_hover = false;
@@ -27,8 +37,9 @@ struct FleaSettings {
 };
 
 // Reads the settings keys of a JSON object. Missing keys keep their defaults and
-// unknown keys are skipped; a wrong type, an out-of-range number or an unknown
-// anchor rejects the whole record.
+// unknown keys are skipped; a wrong type, a number outside its type's range or
+// an unknown anchor rejects the whole record. A hover delay the helper cannot
+// use becomes the nearest one it can.
 std::optional<FleaSettings> settings_from_object(const nlohmann::json& object);
 
 // Appends the seven keys, in their fixed order, to `object`.

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/external_links.hpp"
+#include "app/page_commands.hpp"
 #include "functional/webview_harness.hpp"
+#include "platform/open_url.hpp"
 #include "support/files.hpp"
 #include "support/page_server.hpp"
 
@@ -92,17 +94,22 @@ window.open = function () {
     hooks.on_page_loaded = [](desktop::Shell& shell, std::string_view label) {
         (void)shell.evaluate_script(label, app::external_link_script());
     };
-    hooks.dispatch = [&calls](desktop::Shell&, const desktop::CommandCall& call,
-                              const desktop::Reply& reply) {
-        if (call.name != "open_external") return reply(fail("not found"));
-        const std::string url = call.args.value("url", "");
-        {
-            std::lock_guard lock(calls.mutex);
-            calls.urls.push_back(url);
-        }
-        reply(app::open_external(url));
-    };
     const auto config = main_page_config(site, "main.html");
+    // The app's own command table, opening through the platform's browser.
+    const app::CommandTable commands(config.grants,
+                                     app::page_commands({{},
+                                                         [&calls](const std::string& url) {
+                                                             {
+                                                                 std::lock_guard lock(calls.mutex);
+                                                                 calls.urls.push_back(url);
+                                                             }
+                                                             platform::open_in_browser(url);
+                                                         },
+                                                         {}}));
+    hooks.dispatch = [&commands](desktop::Shell& shell, const desktop::CommandCall& call,
+                                 const desktop::Reply& reply) {
+        commands.dispatch(shell, call, reply);
+    };
 
     run_shell(config, hooks, [&](desktop::Shell& shell) {
         const auto eval = [&shell](std::string script) {

@@ -98,12 +98,12 @@ class GtkMonitors : public ::testing::TestWithParam<int> {
 TEST_P(GtkMonitors, PointFindsTheMonitorItIsOn) {
     for (const auto& c : lookups) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(platform::gtk::monitor_containing(c.physical), c.monitor);
+        EXPECT_EQ(platform::linux::monitor_containing(c.physical), c.monitor);
     }
 }
 
 TEST_P(GtkMonitors, PrimaryIsTheOneSetPrimary) {
-    EXPECT_EQ(platform::gtk::primary_monitor(), right);
+    EXPECT_EQ(platform::linux::primary_monitor(), right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, GtkMonitors, ::testing::Values(1, 2),

@@ -178,6 +178,11 @@ class XView {
         XWindowAttributes a{};
         return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
     }
+    std::pair<int, int> size(Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(dpy_, w, &a);
+        return {a.width, a.height};
+    }
     Point position(Window w) {
         int x = 0, y = 0;
         Window child;
@@ -296,7 +301,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     std::thread driver;
     desktop::ShellHooks hooks;
     auto scan_now = [&host](desktop::Shell& shell) {
-        return shell.call_on_loop([&host] { return flea::flea_scan_now(*host); });
+        shell.call_on_loop([&host] { host->scan_now(); });
     };
     const std::string dead = R"(flea:error {"kind":"helperDead","message":"The hotkey )"
                              R"(helper stopped. Restart Pellora to bring it back."})";
@@ -316,7 +321,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         const Window focus_before = x.focus();
 
         // A scan result: shown beside the cursor, focus untouched, event to the overlay only.
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"focus","letter":"A"})"));
         ASSERT_TRUE(pages.wait_prefix("overlay flea:scan ")) << pages.all();
         EXPECT_EQ(
@@ -337,16 +342,12 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         // overlay page asks for clicks itself.
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("main click 1")) << pages.all();
-        ASSERT_TRUE(
-            shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, true); })
-                .has_value());
+        ASSERT_TRUE(shell.call_on_loop([&host] { return host->overlay().set_interactive(true); }));
         // The toolkit sends its requests when its loop next flushes.
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) > 0; }));
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("overlay click 1")) << pages.all();
-        ASSERT_TRUE(
-            shell.call_on_loop([&host] { return flea::flea_overlay_set_interactive(*host, false); })
-                .has_value());
+        ASSERT_TRUE(shell.call_on_loop([&host] { return host->overlay().set_interactive(false); }));
         EXPECT_TRUE(eventually([&] { return x.input_rectangles(overlay) == 0; }));
         x.click(450, 380);
         EXPECT_TRUE(pages.wait_for("main click 2")) << pages.all();
@@ -354,7 +355,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_EQ(x.focus(), focus_before);
 
         // A black capture reports an error to every page and leaves the overlay up.
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for(R"(main flea:error {"kind":"captureBlack","message":)"
@@ -364,20 +365,28 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_TRUE(x.viewable(overlay));
 
         // The cursor leaving hides it.
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(pages.wait_for("overlay flea:hide null"));
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
 
         // Shown again (flipped left at the screen's right edge), then no tooltip hides it.
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
         EXPECT_TRUE(eventually([&] { return x.position(overlay) == Point{602, 536}; }));
         EXPECT_EQ(x.focus(), focus_before);
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        // The page makes it larger for its card: placed again by the same rules
+        // (flipped above the cursor too), inside the screen's edges.
+        ASSERT_TRUE(host->overlay().resize("flea-overlay", 700, 600));
+        EXPECT_TRUE(eventually([&] {
+            return x.position(overlay) == Point{282, 8};
+        })) << x.position(overlay).x
+            << "," << x.position(overlay).y;
+        EXPECT_TRUE(eventually([&] { return x.size(overlay) == std::make_pair(700, 600); }));
+        scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"))
             << pages.all() << slurp(record);
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
@@ -389,7 +398,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         ASSERT_EQ(::kill(std::stoi(slurp(pid_file)), SIGKILL), 0);
         EXPECT_TRUE(pages.wait_for("main " + dead));
         EXPECT_TRUE(pages.wait_for("overlay " + dead));
-        EXPECT_TRUE(scan_now(shell).value().is_null());
+        scan_now(shell);
         // A marker after the end: a second report would have come before it.
         (void)shell.emit_all("hotkey:chord", R"({"kind":"all","letter":"Z"})");
         ASSERT_TRUE(pages.wait_for(R"(main hotkey:chord {"kind":"all","letter":"Z"})"));

@@ -1,5 +1,6 @@
-// Events from the shell reach listening pages only, in the windows asked for;
-// the page-load hook runs again after a reload.
+// Events from the shell reach listening pages only, in the windows asked for,
+// none lost when sent the moment the shell has the listener; the page-load hook
+// runs again after a reload.
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -90,6 +91,63 @@ TEST(WebviewEvents, ReachListenersOfTheWindowsAskedForAndHookRunsAfterReload) {
         EXPECT_TRUE(site.wait_report("got:main:test:ping:5"));
     });
     EXPECT_EQ(main_loads, 2);
+}
+
+TEST(WebviewEvents, AFrameStartingItsDocumentLeavesTheWindowsListenersInPlace) {
+    prepare_webview_environment();
+    PageServer site;
+    // The frame's bridge tells the shell its document started, as every
+    // document's does; only a window's top-level document may end the listeners.
+    site.write_page("outer.html", std::string(report_script) + R"(<script>
+window.__PELLORA__.event.listen('test:ping', e => report('got:' + e.payload)).then(() => {
+    const frame = document.createElement('iframe');
+    frame.src = '/inner.html';
+    document.body.appendChild(frame);
+});
+</script><body>)");
+    // Answered after the shell has read the frame's notice, which came first.
+    site.write_page("inner.html",
+                    std::string(report_script) +
+                        "<script>window.__PELLORA__.app.getName().then("
+                        "() => report('inner'), e => report('inner:' + e));</script>");
+    const auto config = main_page_config(site, "outer.html");
+
+    run_shell(config, {}, [&](desktop::Shell& shell) {
+        ASSERT_EQ(site.wait_report("inner"), "inner");
+        EXPECT_TRUE(shell.emit_all("test:ping", "1"));
+        EXPECT_EQ(site.wait_report("got:"), "got:1");
+    });
+}
+
+TEST(WebviewEvents, AnEventSentAsSoonAsTheShellHasTheListenerIsNotLost) {
+    prepare_webview_environment();
+    PageServer site;
+    // Each round listens, then asks the shell for the event: the shell has the
+    // listener by then, and its event races the answer to the listen call.
+    site.write_page("rounds.html", std::string(report_script) + R"(<script>
+const P = window.__PELLORA__;
+for (let i = 0; i < 40; i++) {
+    P.event.listen('test:round' + i, e => report('got:' + i + ':' + e.payload));
+    P.core.invoke('test_emit', {event: 'test:round' + i});
+}
+</script>)");
+    platform::ShellConfig config = main_page_config(site, "rounds.html");
+    desktop::ShellHooks hooks;
+    hooks.dispatch = [](desktop::Shell& shell, const desktop::CommandCall& call,
+                        const desktop::Reply& reply) {
+        reply(shell.emit_all(call.args.at("event").get<std::string>(), "\"sent\"")
+                  ? desktop::CommandOutcome()
+                  : fail("not sent"));
+    };
+
+    run_shell(config, hooks, [&](desktop::Shell&) {
+        using std::chrono::seconds;
+        for (int i = 0; i < 40; ++i) {
+            const std::string got = "got:" + std::to_string(i) + ":";
+            // Once the first is in, the others are only moments behind it.
+            EXPECT_EQ(site.wait_report(got, i == 0 ? seconds(20) : seconds(5)), got + "sent");
+        }
+    });
 }
 
 }  // namespace

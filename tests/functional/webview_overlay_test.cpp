@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 namespace pellora::test {
 namespace {
@@ -230,9 +231,12 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{410, 230}; }));
         // A page asks for its size at once after the window is shown for a scan.
         EXPECT_TRUE(on_loop([&] { return shell.hide("flea-overlay"); }));
-        EXPECT_TRUE(on_loop([&] {
+        EXPECT_TRUE(on_loop([&]() -> Result<> {
             if (auto shown = shell.show_without_focus("flea-overlay"); !shown) return shown;
-            return shell.set_inner_size_logical("flea-overlay", {293, 109});
+            const auto given = shell.set_inner_size_logical("flea-overlay", {293, 109});
+            if (!given) return fail(given.error());
+            EXPECT_EQ(*given, (desktop::Size{293, 109}));
+            return {};
         }));
         EXPECT_TRUE(eventually([&] { return overlay_size() == desktop::Size{293, 109}; }));
         // Whatever its size, a person cannot resize it.
@@ -258,6 +262,75 @@ TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) 
         EXPECT_FALSE(on_loop([&] { return shell.hide("flea-overlay"); }));
         XDestroyWindow(x.d(), below);
         XSync(x.d(), False);
+    });
+}
+
+// A right click on an ordinary window opens the engine's menu (copy, paste, ...);
+// on the overlay, even while it takes clicks, nothing opens.
+TEST(WebviewOverlay, TheOverlayOpensNoMenuOnARightClick) {
+    prepare_webview_environment();
+    PageServer site;
+    site.write_page("plain.html", "<!doctype html><body style='margin:0'><p>some text</p>");
+    auto config = main_page_config(site, "plain.html");
+    config.windows[0].position = Point{0, 0};
+    desktop::ShellHooks hooks;
+    hooks.on_startup = [&](desktop::Shell& shell) {
+        ASSERT_TRUE(shell.create_window(overlay_options(site.origin() + "/plain.html")));
+    };
+
+    run_shell(config, hooks, [&](desktop::Shell& shell) {
+        X x;
+        ASSERT_TRUE(x.d());
+        const auto on_loop = [&](auto f) { return shell.call_on_loop(f); };
+        // Menus are windows of their own, mapped above everything.
+        const auto menus = [&] {
+            int count = 0;
+            for (const Window w : x.stacking()) {
+                XWindowAttributes a{};
+                count += XGetWindowAttributes(x.d(), w, &a) && a.override_redirect &&
+                         a.map_state == IsViewable;
+            }
+            return count;
+        };
+        const auto right_click = [&](int px, int py) {
+            XTestFakeMotionEvent(x.d(), -1, px, py, CurrentTime);
+            XTestFakeButtonEvent(x.d(), 3, True, CurrentTime);
+            XTestFakeButtonEvent(x.d(), 3, False, CurrentTime);
+            XSync(x.d(), False);
+        };
+        Window main = 0;
+        ASSERT_TRUE(eventually([&] {
+            main = x.find_titled("Pellora test main");
+            return main && x.map_state(main) == IsViewable;
+        }));
+        // The page has painted once its text can be found from the shell.
+        ASSERT_TRUE(eventually([&] {
+            return on_loop(
+                       [&] { return shell.evaluate_script("main", "fetch('/report/ready')"); }) &&
+                   site.wait_report("ready", std::chrono::milliseconds(500));
+        }));
+        const int before = menus();
+        right_click(60, 20);
+        ASSERT_TRUE(eventually([&] { return menus() > before; })) << "no menu on main";
+        XTestFakeKeyEvent(x.d(), XKeysymToKeycode(x.d(), XK_Escape), True, CurrentTime);
+        XTestFakeKeyEvent(x.d(), XKeysymToKeycode(x.d(), XK_Escape), False, CurrentTime);
+        XSync(x.d(), False);
+        ASSERT_TRUE(eventually([&] { return menus() == before; }));
+
+        EXPECT_TRUE(on_loop([&] { return shell.move_physical("flea-overlay", {500, 100}); }));
+        EXPECT_TRUE(on_loop([&] { return shell.show_without_focus("flea-overlay"); }));
+        EXPECT_TRUE(on_loop([&] { return shell.set_click_through("flea-overlay", false); }));
+        const Window overlay = x.find_titled(overlay_title);
+        ASSERT_TRUE(eventually([&] { return overlay && x.map_state(overlay) == IsViewable; }));
+        ASSERT_TRUE(eventually([&] {
+            XTestFakeMotionEvent(x.d(), -1, 560, 120, CurrentTime);
+            XSync(x.d(), False);
+            return x.child_under_pointer() == overlay;
+        }));
+        right_click(560, 120);
+        // As long as the menu above took to open, and more.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(menus(), before);
     });
 }
 

@@ -3,7 +3,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <cairo.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,10 +29,17 @@ bool DesktopSession::wait_for(const std::function<bool()>& done, std::chrono::mi
     return done();
 }
 
-DesktopSession::DesktopSession(const Options& options) {
+DesktopSession::DesktopSession(const Options& options)
+    : log_dir_(options.log_dir.empty() ? dir_.path() : options.log_dir),
+      events_log_(log_dir_ / "events.jsonl") {
     xvfb_ = std::make_unique<Xvfb>("2560x1080x24");
     display_ = XOpenDisplay(xvfb_->display().c_str());
-    if (!display_) throw std::runtime_error("cannot open the test X server");
+    if (!display_) throw std::runtime_error("cannot open the private X server");
+    if (options.compositor) {
+        compositor_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/xcompmgr"},
+                                                     std::map<std::string, std::string>{},
+                                                     (log_dir_ / "xcompmgr.log").string());
+    }
     fs::create_directories(config_dir());
     for (const char* d : {"home", "cache", "data"}) fs::create_directories(dir_ / d);
     std::ofstream(config_dir() / "flea.json") << options.flea_json;
@@ -39,26 +48,33 @@ DesktopSession::DesktopSession(const Options& options) {
         for (const auto& n : options.items) names << n << "\n";
     }
 
-    std::vector<std::string> service{
-        "/usr/bin/python3", PELLORA_SOURCE_DIR "/web/serve.py", "--port", "3000", "--quiet",
-        "--event-log",      (dir_ / "events.log").string()};
+    std::vector<std::string> service{"/usr/bin/python3",
+                                     PELLORA_SOURCE_DIR "/web/serve.py",
+                                     "--port",
+                                     "3000",
+                                     "--quiet",
+                                     "--event-log",
+                                     events_log_.string()};
     if (!options.manifest.empty()) {
         service.insert(service.end(), {"--manifest", options.manifest.string()});
     }
     if (!options.downloads.empty()) {
         service.insert(service.end(), {"--downloads", options.downloads.string()});
     }
-    service_ = std::make_unique<ChildProcess>(service);
+    service_ = std::make_unique<ChildProcess>(service, std::map<std::string, std::string>{},
+                                              (log_dir_ / "serve.log").string());
     const auto serving = service_->read_line(20s);
     if (!serving || !serving->starts_with("serving")) {
         throw std::runtime_error("the dev service cannot start: port 3000 must be free");
     }
 
     fs::copy_file(PELLORA_BINARY_DIR "/tools/fake_game", dir_ / "EscapeFromTarkov.exe");
-    game_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        (dir_ / "EscapeFromTarkov.exe").string(), "--items", (dir_ / "items.txt").string(),
-        "--size", "1280", "1080", "--pos", std::to_string(game_x), "0", "--cell",
-        std::to_string(options.cell), "--report"});
+    game_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(dir_ / "EscapeFromTarkov.exe").string(), "--items",
+                                 (dir_ / "items.txt").string(), "--size", "1280", "1080", "--pos",
+                                 std::to_string(game_x), "0", "--cell",
+                                 std::to_string(options.cell), "--report"},
+        std::map<std::string, std::string>{}, (log_dir_ / "game.log").string());
     while (auto line = game_->read_line(20s)) {
         if (*line == "ready") break;
         char name[256] = {};
@@ -80,7 +96,7 @@ DesktopSession::DesktopSession(const Options& options) {
                                                  {"HOME", (dir_ / "home").string()},
                                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
     shell_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.product.string()}, env,
-                                            (dir_ / "shell.err").string());
+                                            (log_dir_ / "pellora.log").string());
     // The language data arrives by itself from the dev service.
     const fs::path data = config_dir() / "tessdata" / "eng.traineddata";
     if (!wait_for(
@@ -107,6 +123,7 @@ DesktopSession::~DesktopSession() {
     shell_.reset();
     game_.reset();
     service_.reset();
+    compositor_.reset();
     if (display_) XCloseDisplay(display_);
     xvfb_.reset();
 }
@@ -116,7 +133,7 @@ fs::path DesktopSession::config_dir() const {
 }
 
 std::string DesktopSession::shell_errors() const {
-    return read_file(dir_ / "shell.err");
+    return read_file(log_dir_ / "pellora.log");
 }
 
 pid_t DesktopSession::helper_pid() const {
@@ -138,7 +155,7 @@ pid_t DesktopSession::helper_pid() const {
 
 std::vector<json> DesktopSession::log() const {
     std::vector<json> entries;
-    std::ifstream in(dir_ / "events.log");
+    std::ifstream in(events_log_);
     for (std::string line; std::getline(in, line);) {
         auto entry = json::parse(line, nullptr, false);
         if (entry.is_object()) entries.push_back(std::move(entry));
@@ -226,6 +243,29 @@ void DesktopSession::key(unsigned long keysym, bool down) {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down, CurrentTime);
     XFlush(display_);
     std::this_thread::sleep_for(30ms);
+}
+
+std::vector<std::string> DesktopSession::game_reports() {
+    return game_->drain_lines(std::chrono::milliseconds(0));
+}
+
+void DesktopSession::save_screenshot(const fs::path& png) const {
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, root, &a);
+    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) throw std::runtime_error("cannot read the screen");
+    // A 24-bit screen reads back as B,G,R,X words, which is cairo's RGB24.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image->data), CAIRO_FORMAT_RGB24, image->width,
+        image->height, image->bytes_per_line);
+    const cairo_status_t written = cairo_surface_write_to_png(surface, png.c_str());
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+    if (written != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + png.string() + ": " +
+                                 cairo_status_to_string(written));
 }
 
 void DesktopSession::tap(unsigned long keysym) {

@@ -1,7 +1,8 @@
 #pragma once
-// The whole product on a private X server, for end-to-end tests and latency
-// figures: the dev service (with its page event log), the fixture game and the
-// real shell, which starts its helper. Set-up failures throw.
+// The whole product on a private X server, for end-to-end tests, latency
+// figures and the demo of scripts/run: the dev service (with its page event
+// log), the fixture game and the real shell, which starts its helper. Set-up
+// failures throw, saying which step failed.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,11 @@ class DesktopSession {
         std::filesystem::path manifest =
             {};  // served as /updater/latest.json; empty: the service's own
         std::filesystem::path downloads = {};  // served under /downloads/; empty: none
+        // Where the page event log ("events.jsonl") and the logs of the
+        // service, game and shell go; empty: the session's own scratch folder.
+        std::filesystem::path log_dir = {};
+        // A compositor, so transparent windows show as on a desktop.
+        bool compositor = false;
     };
     explicit DesktopSession(const Options& options);
     ~DesktopSession();
@@ -50,6 +56,7 @@ class DesktopSession {
     const std::map<std::string, GameCell>& cells() const { return cells_; }
     std::filesystem::path config_dir() const;
     std::string shell_errors() const;
+    const std::filesystem::path& events_log() const { return events_log_; }
     pid_t shell_pid() const { return shell_ ? shell_->pid() : -1; }
     // The helper the shell started, or -1.
     pid_t helper_pid() const;
@@ -74,6 +81,11 @@ class DesktopSession {
     void click(XWindow w, int x, int y);
     void key(unsigned long keysym, bool down);
     void tap(unsigned long keysym);
+    // The whole screen as a PNG file.
+    void save_screenshot(const std::filesystem::path& png) const;
+
+    // What the game reported since the last call ("tooltip X Y W H NAME" lines).
+    std::vector<std::string> game_reports();
 
     static bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
@@ -81,7 +93,8 @@ class DesktopSession {
     std::unique_ptr<Xvfb> xvfb_;
     _XDisplay* display_ = nullptr;
     ScratchDir dir_{"session"};
-    std::unique_ptr<ChildProcess> service_, game_, shell_;
+    std::filesystem::path log_dir_, events_log_;
+    std::unique_ptr<ChildProcess> compositor_, service_, game_, shell_;
     std::map<std::string, GameCell> cells_;
 };
 

@@ -158,17 +158,18 @@ std::optional<desktop::Size> FakeShell::inner_size_physical(std::string_view lab
     return desktop::Size{w->logical_size.width * scale_, w->logical_size.height * scale_};
 }
 
-#define PELLORA_FAKE_WINDOW_OP(op, label)                          \
-    std::lock_guard lock(mutex_);                                  \
-    if (auto entered = enter(op, label); !entered) return entered; \
-    FakeWindow* w = find(label);                                   \
+#define PELLORA_FAKE_WINDOW_OP(op, label)                                        \
+    std::lock_guard lock(mutex_);                                                \
+    if (auto entered = enter(op, label); !entered) return fail(entered.error()); \
+    FakeWindow* w = find(label);                                                 \
     if (!w) return fail("no such window");
 
-Result<> FakeShell::set_inner_size_logical(std::string_view label, desktop::Size size) {
+Result<desktop::Size> FakeShell::set_inner_size_logical(std::string_view label,
+                                                        desktop::Size size) {
     PELLORA_FAKE_WINDOW_OP("set_inner_size_logical", label)
     w->logical_size = size;
     changed_.notify_all();
-    return {};
+    return desktop::Size{size.width * scale_, size.height * scale_};
 }
 
 Result<> FakeShell::move_physical(std::string_view label, Point top_left) {

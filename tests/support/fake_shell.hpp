@@ -70,7 +70,8 @@ class FakeShell : public desktop::Shell {
     bool has_window(std::string_view label) override;
     Result<> destroy_window(std::string_view label) override;
     std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
-    Result<> set_inner_size_logical(std::string_view label, desktop::Size size) override;
+    Result<desktop::Size> set_inner_size_logical(std::string_view label,
+                                                 desktop::Size size) override;
     Result<> move_physical(std::string_view label, Point top_left) override;
     Result<> show_without_focus(std::string_view label) override;
     Result<> hide(std::string_view label) override;

@@ -1,8 +1,10 @@
 #pragma once
 // A flea host over a fake shell, made the way the assembly makes one.
-#include <functional>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "flea_host/flea_host.hpp"
 
@@ -14,13 +16,41 @@ struct FleaHostSetup {
     flea::FleaSettings settings;
     std::unique_ptr<flea::HelperLink> helper;
     flea::SettingsFiles files;
-    std::function<void(std::shared_ptr<flea::FleaHost>)> start_language_data;
+    std::shared_ptr<const flea::LanguageData> language_data;
 };
+
+// Records every write to the helper's input, a line each.
+class RecordingPipe : public flea::ByteSink {
+  public:
+    explicit RecordingPipe(std::vector<std::string>& lines) : lines_(lines) {}
+    flea::WriteOutcome write_all(std::string_view bytes) override {
+        lines_.emplace_back(bytes);
+        return {};
+    }
+
+  private:
+    std::vector<std::string>& lines_;
+};
+
+// Language data whose runs are counted, never carried out.
+inline std::shared_ptr<const flea::LanguageData> counted_language_data(std::atomic<int>& runs) {
+    struct NoNetwork final : flea::HttpClient {
+        flea::HttpOutcome stream(const std::string&, const flea::HttpLimits&,
+                                 const flea::HeadCheck&, const flea::BodySink&) override {
+            return {std::nullopt, false, "no network in this test", {}};
+        }
+    };
+    auto http = std::make_unique<NoNetwork>();
+    flea::ProvisionEnv env{*http, {}, {}, {}, {}, {}};
+    return std::make_shared<const flea::LanguageData>(std::move(http), std::move(env),
+                                                      flea::LanguageDataSource{},
+                                                      [&runs](std::function<void()>) { ++runs; });
+}
 
 inline std::shared_ptr<flea::FleaHost> make_flea_host(desktop::Shell& shell,
                                                       FleaHostSetup setup = {}) {
     flea::FleaHostParts parts{shell, shell, std::move(setup.files), std::string(overlay_origin),
-                              std::move(setup.start_language_data)};
+                              std::move(setup.language_data)};
     return std::make_shared<flea::FleaHost>(std::move(parts), setup.settings,
                                             std::move(setup.helper));
 }

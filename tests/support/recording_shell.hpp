@@ -22,7 +22,7 @@ class RecordingShell : public desktop::Shell {
     std::optional<desktop::Size> inner_size_physical(std::string_view) override {
         return std::nullopt;
     }
-    Result<> set_inner_size_logical(std::string_view, desktop::Size) override {
+    Result<desktop::Size> set_inner_size_logical(std::string_view, desktop::Size) override {
         return fail("none");
     }
     Result<> move_physical(std::string_view, Point) override { return fail("none"); }

@@ -9,6 +9,7 @@
 // reading of each, and their sum: the engine's speed, apart from everything else.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
         repeat = std::max(1, std::atoi(argv[3]));
         first = 4;
     }
-    auto made = pellora::ext::make_tesseract_factory()(argv[1]);
+    std::ifstream data_file(fs::path(argv[1]) / "eng.traineddata", std::ios::binary);
+    const std::vector<std::uint8_t> language_data{std::istreambuf_iterator<char>(data_file), {}};
+    auto made = pellora::ext::make_tesseract_factory()(argv[1], language_data);
     if (!made) {
         std::fprintf(stderr, "ocr_read: %s\n", made.error().c_str());
         return 1;

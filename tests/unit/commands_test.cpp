@@ -1,9 +1,18 @@
+// The page commands as the app builds them: the table's rows over a flea host
+// on a fake shell, with the outside world (browser, updater) recorded.
 #include "app/commands.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "app/page_commands.hpp"
+#include "support/fake_shell.hpp"
+#include "support/flea_host_fixture.hpp"
 
 namespace pellora::app {
 namespace {
@@ -13,86 +22,125 @@ using nlohmann::json;
 constexpr const char* service = "https://pellora.app";
 constexpr const char* dev = "http://localhost:3000";
 
-// Records which command ran with what.
-struct Recorder {
-    std::vector<std::string> calls;
-
-    PageCommands commands() {
-        PageCommands c;
-        c.open_external = [this](const std::string& url) { return note("open_external " + url); };
-        c.flea_get_settings = [this] { return note("flea_get_settings"); };
-        c.flea_set_settings = [this](const flea::FleaSettings& s) {
-            return note("flea_set_settings " + flea::settings_to_compact_json(s));
-        };
-        c.flea_scan_now = [this] { return note("flea_scan_now"); };
-        c.flea_overlay_hide = [this] { return note("flea_overlay_hide"); };
-        c.flea_overlay_resize = [this](std::string_view window, std::uint32_t w, std::uint32_t h) {
-            return note("flea_overlay_resize " + std::string(window) + " " + std::to_string(w) +
-                        "x" + std::to_string(h));
-        };
-        c.flea_overlay_set_interactive = [this](bool on) {
-            return note(std::string("flea_overlay_set_interactive ") + (on ? "true" : "false"));
-        };
-        c.updater = [this](std::string_view name, const json&, const desktop::Reply& reply) {
-            reply(note("updater " + std::string(name)));
-        };
-        return c;
-    }
-    desktop::CommandOutcome note(std::string what) {
-        calls.push_back(std::move(what));
-        return desktop::CommandOutcome();
-    }
-};
-
-class DispatchTest : public ::testing::Test {
+class CommandTableTest : public ::testing::Test {
   protected:
+    CommandTableTest() {
+        test::FleaHostSetup setup;
+        setup.helper =
+            std::make_unique<flea::HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+        setup.files.config_dir = [] { return std::filesystem::path("/cfg"); };
+        setup.files.replace_file = [this](const std::filesystem::path& path,
+                                          std::string_view bytes) -> Result<> {
+            saved_.push_back(path.string() + " " + std::string(bytes));
+            return {};
+        };
+        host_ = test::make_flea_host(shell_, std::move(setup));
+    }
+
     desktop::CommandOutcome call(std::string name, json args, std::string window = "main",
                                  std::string origin = dev) {
         std::optional<desktop::CommandOutcome> answer;
         // A reply left unanswered answers when it goes, so `answer` is always set.
-        dispatcher_.dispatch(
-            {std::move(name), std::move(args), std::move(window), std::move(origin)},
-            desktop::Reply(
-                [&answer](desktop::CommandOutcome outcome) { answer = std::move(outcome); }));
+        table_.dispatch(shell_,
+                        {std::move(name), std::move(args), std::move(window), std::move(origin)},
+                        desktop::Reply([&answer](desktop::CommandOutcome outcome) {
+                            answer = std::move(outcome);
+                        }));
         return std::move(*answer);
     }
-    Recorder recorder_;
-    CommandDispatcher dispatcher_{desktop::Grants{{service, dev}}, recorder_.commands()};
+    std::optional<test::FakeWindow> overlay() const {
+        return shell_.window(desktop::overlay_window_label);
+    }
+
+    test::FakeShell shell_;
+    std::vector<std::string> lines_, saved_, opened_, updater_;
+    std::shared_ptr<flea::FleaHost> host_;
+    flea::FleaHost* running_ = nullptr;  // what the table finds: none until set
+    const CommandTable table_{
+        desktop::Grants{{service, dev}},
+        page_commands({[this] { return running_; },
+                       [this](const std::string& url) { opened_.push_back(url); },
+                       [this](desktop::Shell&, std::string_view name, const json& args) {
+                           updater_.push_back(std::string(name) + " " + args.dump());
+                           return desktop::CommandOutcome(nlohmann::ordered_json(name));
+                       }})};
 };
 
-TEST_F(DispatchTest, RunsEachCommandWithDecodedArguments) {
-    const json empty = json::object();
+TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
+    EXPECT_EQ(call("flea_get_settings", json::object()).error(), "the flea tooltip is not running");
+    running_ = host_.get();
+
     EXPECT_TRUE(call("open_external", {{"url", "https://example.org/a?b=1"}}).has_value());
-    EXPECT_TRUE(call("flea_get_settings", {{"ignored", 1}}).has_value());
-    EXPECT_TRUE(call("flea_set_settings", {{"settings", {{"enabled", true}, {"offsetX", -40}}}})
-                    .has_value());
-    EXPECT_TRUE(call("flea_scan_now", empty).has_value());
-    EXPECT_TRUE(call("flea_overlay_hide", empty, "flea-overlay", service).has_value());
-    EXPECT_TRUE(
-        call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}}, "flea-overlay")
-            .has_value());
-    EXPECT_TRUE(call("flea_overlay_set_interactive", {{"interactive", true}}).has_value());
-    EXPECT_TRUE(call("updater:check", empty, "main", service).has_value());
-    EXPECT_EQ(
-        recorder_.calls,
-        (std::vector<std::string>{
-            "open_external https://example.org/a?b=1", "flea_get_settings",
-            R"(flea_set_settings {"enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":-40,"offsetY":18})",
-            "flea_scan_now", "flea_overlay_hide", "flea_overlay_resize flea-overlay 50x4294967295",
-            "flea_overlay_set_interactive true", "updater check"}));
+    EXPECT_TRUE(call("open_external", {{"url", "file:///etc/passwd"}}).has_value());
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://example.org/a?b=1"});
+
+    const auto settings = call("flea_get_settings", {{"ignored", 1}});
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->dump(), flea::settings_to_compact_json(flea::FleaSettings{}));
+    // A hover delay the helper cannot use is stored, and answered, as the nearest it can.
+    const auto stored =
+        call("flea_set_settings",
+             {{"settings", {{"enabled", true}, {"offsetX", -40}, {"hoverDelayMs", 10}}}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dump(), R"({"enabled":true,"autoHover":false,"hoverDelayMs":50,"scanVk":112,)"
+                              R"("anchor":"cursor","offsetX":-40,"offsetY":18})");
+    EXPECT_EQ(host_->settings().offset_x, -40);
+    EXPECT_EQ(host_->settings().hover_delay_ms, 50u);
+    EXPECT_EQ(saved_, std::vector<std::string>{
+                          "/cfg/flea.json {\n  \"enabled\": true,\n  \"autoHover\": false,\n"
+                          "  \"hoverDelayMs\": 50,\n  \"scanVk\": 112,\n  \"anchor\": \"cursor\",\n"
+                          "  \"offsetX\": -40,\n  \"offsetY\": 18\n}"});
+    ASSERT_TRUE(overlay());
+
+    lines_.clear();
+    EXPECT_TRUE(call("flea_scan_now", json::object())->is_null());
+    EXPECT_EQ(lines_, std::vector<std::string>{"{\"t\":\"scan\"}\n"});
+
+    EXPECT_TRUE(call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}},
+                     "flea-overlay", service)
+                    ->is_null());
+    EXPECT_EQ(overlay()->logical_size, (desktop::Size{120, 1200}));
+    EXPECT_EQ(call("flea_overlay_resize", {{"width", 300}, {"height", 200}}).error(),
+              "only the overlay may resize itself");
+
+    EXPECT_TRUE(call("flea_overlay_set_interactive", {{"interactive", true}}));
+    EXPECT_FALSE(overlay()->click_through);
+    shell_.clear_events();
+    EXPECT_TRUE(call("flea_overlay_hide", json::object(), "flea-overlay"));
+    shell_.drain_loop();
+    EXPECT_EQ(shell_.events_named("flea:hide").size(), 1u);
 }
 
-TEST_F(DispatchTest, NamesAreExactAndCaseSensitive) {
+TEST_F(CommandTableTest, UpdaterCommandsAnswerLaterFromAThreadOfTheirOwn) {
+    for (const char* name : {"check", "download", "install", "download_and_install"}) {
+        std::promise<desktop::CommandOutcome> answered;
+        table_.dispatch(shell_, {std::string("updater:") + name, {{"a", 1}}, "main", service},
+                        desktop::Reply([&answered](desktop::CommandOutcome outcome) {
+                            answered.set_value(std::move(outcome));
+                        }));
+        auto future = answered.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(future.get().value(), name);
+    }
+    EXPECT_EQ(updater_,
+              (std::vector<std::string>{R"(check {"a":1})", R"(download {"a":1})",
+                                        R"(install {"a":1})", R"(download_and_install {"a":1})"}));
+}
+
+TEST_F(CommandTableTest, NamesAreExactAndCaseSensitive) {
+    running_ = host_.get();
     for (const char* name : {"Flea_scan_now", "flea_scan_now2", "flea_scan", "", "updater:Check",
-                             "updater:", "shell:updater.check"}) {
+                             "updater:", "shell:updater.check", "check"}) {
         const auto out = call(name, json::object());
         EXPECT_FALSE(out.has_value()) << name;
         EXPECT_EQ(out.error(), "command " + std::string(name) + " not found") << name;
     }
-    EXPECT_TRUE(recorder_.calls.empty());
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(updater_.empty());
 }
 
-TEST_F(DispatchTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
+TEST_F(CommandTableTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
+    running_ = host_.get();
     const struct {
         const char* name;
         json args;
@@ -113,15 +161,18 @@ TEST_F(DispatchTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
         {"flea_overlay_set_interactive", json::array(), "interactive"},
     };
     for (const auto& c : cases) {
-        const auto out = call(c.name, c.args);
+        const auto out = call(c.name, c.args, "flea-overlay");
         EXPECT_FALSE(out.has_value()) << c.name << " " << c.args;
         EXPECT_NE(out.error().find(c.name), std::string::npos) << out.error();
         EXPECT_NE(out.error().find(c.key), std::string::npos) << out.error();
     }
-    EXPECT_TRUE(recorder_.calls.empty());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(saved_.empty());
+    EXPECT_FALSE(overlay());
 }
 
-TEST_F(DispatchTest, RefusesWindowsAndOriginsOutsideTheGrants) {
+TEST_F(CommandTableTest, RefusesWindowsAndOriginsOutsideTheGrants) {
+    running_ = host_.get();
     const struct {
         const char* name;
         const char* window;
@@ -143,10 +194,18 @@ TEST_F(DispatchTest, RefusesWindowsAndOriginsOutsideTheGrants) {
         {"unknown_command", "main", "https://evil.example", false},
     };
     for (const auto& c : cases) {
-        recorder_.calls.clear();
-        const auto out = call(c.name, json::object(), c.window, c.origin);
+        lines_.clear();
+        updater_.clear();
+        std::promise<desktop::CommandOutcome> answered;
+        table_.dispatch(shell_, {c.name, json::object(), c.window, c.origin},
+                        desktop::Reply([&answered](desktop::CommandOutcome outcome) {
+                            answered.set_value(std::move(outcome));
+                        }));
+        auto future = answered.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const auto out = future.get();
         EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window << " " << c.origin;
-        EXPECT_EQ(recorder_.calls.size(), c.allowed ? 1u : 0u);
+        EXPECT_EQ(lines_.size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
         if (!c.allowed) {
             EXPECT_NE(out.error().find("not allowed"), std::string::npos) << out.error();
         }

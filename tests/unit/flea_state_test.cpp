@@ -17,7 +17,7 @@ class TricklingSink : public ByteSink {
   public:
     explicit TricklingSink(std::string& out, std::mutex& out_mutex)
         : out_(out), out_mutex_(out_mutex) {}
-    Result<> write_all(std::string_view bytes) override {
+    WriteOutcome write_all(std::string_view bytes) override {
         while (!bytes.empty()) {
             const std::size_t n = std::min<std::size_t>(3, bytes.size());
             {
@@ -39,19 +39,19 @@ class ScriptedSink : public ByteSink {
   public:
     enum class Mode { fail, throw_once, full_once, torn_once, full_until_told };
     explicit ScriptedSink(Mode mode) : mode_(mode) {}
-    Result<> write_all(std::string_view) override {
+    WriteOutcome write_all(std::string_view) override {
         ++writes;
         if (mode_ == Mode::throw_once && writes == 1) throw std::runtime_error("torn");
         if (mode_ == Mode::full_once) {
-            if (writes == 1) return fail(std::string(helper_input_full));
+            if (writes == 1) return WriteOutcome::input_full();
             return {};
         }
         if (mode_ == Mode::full_until_told) {
-            if (full) return fail(std::string(helper_input_full));
+            if (full) return WriteOutcome::input_full();
             return {};
         }
-        if (mode_ == Mode::torn_once && writes == 1) return fail(std::string(helper_line_torn));
-        return fail("Broken pipe");
+        if (mode_ == Mode::torn_once && writes == 1) return WriteOutcome::line_torn();
+        return WriteOutcome::failed("Broken pipe");
     }
     int writes = 0;
     bool full = true;

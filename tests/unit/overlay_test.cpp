@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flea_host/flea_events.hpp"
+#include "flea_host/overlay_placement.hpp"
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
@@ -33,6 +34,7 @@ TEST(OverlayWindowOptions, TheWindowTable) {
     EXPECT_FALSE(o.closable);
     EXPECT_FALSE(o.focused);
     EXPECT_FALSE(o.focusable);
+    EXPECT_FALSE(o.context_menu);
 }
 
 class OverlayTest : public ::testing::Test {
@@ -45,8 +47,8 @@ class OverlayTest : public ::testing::Test {
 };
 
 TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
-    EXPECT_TRUE(ensure_overlay(*host));
-    EXPECT_TRUE(ensure_overlay(*host));
+    EXPECT_TRUE(host->overlay().ensure());
+    EXPECT_TRUE(host->overlay().ensure());
     const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->options.url, "http://127.0.0.1:4321/overlay/flea");
@@ -58,11 +60,11 @@ TEST_F(OverlayTest, EnsureCreatesOnceWithClickThroughAndTheRegisteredOrigin) {
 
 TEST_F(OverlayTest, ClickThroughFailureIsReturnedButTheWindowStays) {
     shell.set_failure("set_click_through", "no input shape");
-    const auto failed = ensure_overlay(*host);
+    const auto failed = host->overlay().ensure();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "no input shape");
     shell.clear_failure("set_click_through");
-    EXPECT_TRUE(ensure_overlay(*host));  // found, not built again
+    EXPECT_TRUE(host->overlay().ensure());  // found, not built again
     EXPECT_TRUE(shell.window(desktop::overlay_window_label));
 }
 
@@ -74,7 +76,7 @@ TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
         FakeShell fresh(FakeShell::Loop::own_thread);
         fresh.set_failure(step, std::string("failed: ") + step);
         const auto shown =
-            show_overlay_for_scan(*test::make_flea_host(fresh), {10, 10}, FleaSettings{});
+            test::make_flea_host(fresh)->overlay().show_for_scan({10, 10}, FleaSettings{});
         ASSERT_FALSE(shown);
         if (std::string(step) == "inner_size_physical") {
             EXPECT_EQ(shown.error(), "cannot read the overlay's size");
@@ -112,7 +114,7 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
         SCOPED_TRACE(c.name);
         FakeShell hidpi(FakeShell::Loop::own_thread, 2);
         hidpi.set_monitors(c.monitors, c.primary);
-        ASSERT_TRUE(show_overlay_for_scan(*test::make_flea_host(hidpi), c.cursor, FleaSettings{}));
+        ASSERT_TRUE(test::make_flea_host(hidpi)->overlay().show_for_scan(c.cursor, FleaSettings{}));
         const auto w = hidpi.window(desktop::overlay_window_label);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->position, c.expected);
@@ -122,14 +124,14 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
 }
 
 TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
-    EXPECT_TRUE(flea_overlay_hide(*host).value().is_null());
+    host->overlay().hide();
     shell.drain_loop();
     EXPECT_EQ(shell.events(),
               (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
 
-    ASSERT_TRUE(show_overlay_for_scan(*host, {10, 10}, FleaSettings{}));
+    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, FleaSettings{}));
     ASSERT_TRUE(shell.window(desktop::overlay_window_label)->visible);
-    hide_overlay(*host);
+    host->overlay().hide();
     shell.drain_loop();
     const auto w = shell.window(desktop::overlay_window_label);
     EXPECT_FALSE(w->visible);
@@ -138,12 +140,12 @@ TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
 }
 
 TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
-    ASSERT_TRUE(show_overlay_for_scan(*host, {500, 500}, FleaSettings{}));
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, true));
-    destroy_overlay(*host);
+    ASSERT_TRUE(host->overlay().show_for_scan({500, 500}, FleaSettings{}));
+    ASSERT_TRUE(host->overlay().set_interactive(true));
+    host->overlay().destroy();
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
-    destroy_overlay(*host);  // nothing to destroy: no failure
-    ASSERT_TRUE(ensure_overlay(*host));
+    host->overlay().destroy();  // nothing to destroy: no failure
+    ASSERT_TRUE(host->overlay().ensure());
     const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->visible);
@@ -161,48 +163,103 @@ TEST_F(OverlayTest, ResizeTable) {
                           {0, 0, {120, 60}},
                           {1200, 60, {1200, 60}},
                           {4294967295u, 4294967295u, {1200, 1200}}};
-    ASSERT_TRUE(ensure_overlay(*host));
+    ASSERT_TRUE(host->overlay().ensure());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const auto out = flea_overlay_resize(*host, "flea-overlay", c.width, c.height);
+        const auto out = host->overlay().resize("flea-overlay", c.width, c.height);
         ASSERT_TRUE(out) << out.error();
-        EXPECT_TRUE(out->is_null());
         EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, c.expected);
     }
     // Resizing does not move the window.
     EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{-10000, -10000}));
 }
 
+// The page resizes the overlay to fit the item after it is shown: near an edge
+// of its monitor the larger card is placed again, by the same rules, for the
+// same cursor and settings, and lies inside that monitor.
+TEST_F(OverlayTest, AResizedOverlayIsPlacedAgainInsideItsMonitor) {
+    struct Case {
+        const char* edge;
+        Point cursor;
+        OverlayAnchor anchor;
+    };
+    const Case cases[] = {
+        {"right", {1900, 500}, OverlayAnchor::cursor},
+        {"bottom", {900, 1070}, OverlayAnchor::cursor},
+        {"bottom right corner", {1915, 1075}, OverlayAnchor::cursor},
+        {"left, on the second monitor", {1925, 300}, OverlayAnchor::cursor},
+        {"top right anchor", {100, 100}, OverlayAnchor::top_right},
+        {"bottom right anchor", {100, 100}, OverlayAnchor::bottom_right},
+    };
+    const std::vector<Rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            FakeShell fresh(FakeShell::Loop::own_thread, scale);
+            fresh.set_monitors(monitors, 0);
+            auto fresh_host = test::make_flea_host(fresh);
+            FleaSettings settings;
+            settings.anchor = c.anchor;
+            ASSERT_TRUE(fresh_host->overlay().show_for_scan(c.cursor, settings));
+            const desktop::Size card{500, 420};
+            ASSERT_TRUE(fresh_host->overlay().resize("flea-overlay", card.width, card.height));
+            const auto w = fresh.window(desktop::overlay_window_label);
+            ASSERT_TRUE(w);
+            const Rect monitor = c.cursor.x < 1920 ? monitors[0] : monitors[1];
+            // Where the rules place a card of that size for this cursor.
+            const Point expected = place_overlay(
+                c.cursor, {card.width * scale, card.height * scale}, monitor, c.anchor, 18, 18);
+            EXPECT_EQ(w->position, expected);
+            EXPECT_GE(w->position.x, monitor.x);
+            EXPECT_GE(w->position.y, monitor.y);
+            EXPECT_LE(w->position.x + card.width * scale, monitor.x + monitor.width);
+            EXPECT_LE(w->position.y + card.height * scale, monitor.y + monitor.height);
+        }
+    }
+}
+
+TEST_F(OverlayTest, AResizeBeforeAnyScanOrAfterADestroyMovesNothing) {
+    ASSERT_TRUE(host->overlay().ensure());
+    ASSERT_TRUE(host->overlay().resize("flea-overlay", 500, 400));
+    EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{-10000, -10000}));
+
+    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, FleaSettings{}));
+    host->overlay().destroy();
+    ASSERT_TRUE(host->overlay().ensure());
+    ASSERT_TRUE(host->overlay().resize("flea-overlay", 300, 200));
+    EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{-10000, -10000}));
+}
+
 TEST_F(OverlayTest, ResizeByAnotherWindowOrWithoutOverlay) {
-    const auto absent = flea_overlay_resize(*host, "main", 300, 200);
+    const auto absent = host->overlay().resize("main", 300, 200);
     ASSERT_TRUE(absent) << absent.error();
-    EXPECT_TRUE(absent->is_null());
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_TRUE(ensure_overlay(*host));
-    const auto refused = flea_overlay_resize(*host, "main", 300, 200);
+    ASSERT_TRUE(host->overlay().ensure());
+    const auto refused = host->overlay().resize("main", 300, 200);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "only the overlay may resize itself");
     EXPECT_EQ(shell.window(desktop::overlay_window_label)->logical_size, (desktop::Size{380, 200}));
 
     shell.set_failure("set_inner_size_logical", "window gone");
-    const auto failed = flea_overlay_resize(*host, "flea-overlay", 300, 200);
+    const auto failed = host->overlay().resize("flea-overlay", 300, 200);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "window gone");
 }
 
 TEST_F(OverlayTest, SetInteractive) {
-    EXPECT_TRUE(flea_overlay_set_interactive(*host, true).value().is_null());
+    EXPECT_TRUE(host->overlay().set_interactive(true));
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
 
-    ASSERT_TRUE(ensure_overlay(*host));
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, true));
+    ASSERT_TRUE(host->overlay().ensure());
+    ASSERT_TRUE(host->overlay().set_interactive(true));
     EXPECT_FALSE(shell.window(desktop::overlay_window_label)->click_through);
-    ASSERT_TRUE(flea_overlay_set_interactive(*host, false));
+    ASSERT_TRUE(host->overlay().set_interactive(false));
     EXPECT_TRUE(shell.window(desktop::overlay_window_label)->click_through);
 
     shell.set_failure("set_click_through", "no input shape");
-    const auto failed = flea_overlay_set_interactive(*host, true);
+    const auto failed = host->overlay().set_interactive(true);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "no input shape");
 }

@@ -34,7 +34,7 @@ TEST(HostMsgDecode, Table) {
         {R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":4294967295,"scanVk":65,"anchor":"bottomRight","offsetX":-2147483648,"offsetY":2147483647,"theme":{"a":[1]}})",
          HostConfig{settings_with([](auto& s) {
              s.enabled = true;
-             s.hover_delay_ms = 4294967295u;
+             s.hover_delay_ms = 2000;  // the longest the helper uses
              s.scan_vk = 65;
              s.anchor = OverlayAnchor::bottom_right;
              s.offset_x = INT32_MIN;

@@ -49,7 +49,7 @@ class RoutingTest : public ::testing::Test {
         shell.drain_loop();
     }
     void make_visible_overlay() {
-        ASSERT_TRUE(ensure_overlay(*host));
+        ASSERT_TRUE(host->overlay().ensure());
         ASSERT_TRUE(shell.call_on_loop(
             [this] { return shell.show_without_focus(desktop::overlay_window_label); }));
     }

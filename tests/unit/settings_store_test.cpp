@@ -59,7 +59,7 @@ TEST_F(SettingsStoreTest, LoadTable) {
     FleaSettings custom;
     custom.enabled = true;
     custom.auto_hover = true;
-    custom.hover_delay_ms = 0;
+    custom.hover_delay_ms = 50;  // 0 asked: the shortest the helper uses
     custom.scan_vk = 4294967295u;
     custom.anchor = OverlayAnchor::top_right;
     custom.offset_x = -40;
@@ -74,6 +74,20 @@ TEST_F(SettingsStoreTest, LoadTable) {
         {"keys are case-sensitive", R"({"Enabled": true, "enabled": true, "AUTOHOVER": true})",
          enabled},
         {"whitespace around", " \r\n\t{\"enabled\":true}\n ", enabled},
+        {"delay past the longest the helper uses", R"({"enabled": true, "hoverDelayMs": 2001})",
+         [] {
+             FleaSettings s;
+             s.enabled = true;
+             s.hover_delay_ms = 2000;
+             return s;
+         }()},
+        {"delays the helper uses stay", R"({"enabled": true, "hoverDelayMs": 1999})",
+         [] {
+             FleaSettings s;
+             s.enabled = true;
+             s.hover_delay_ms = 1999;
+             return s;
+         }()},
         {"every key",
          R"({"offsetX":-40,"anchor":"topRight","scanVk":4294967295,"hoverDelayMs":0,"autoHover":true,"enabled":true})",
          custom},

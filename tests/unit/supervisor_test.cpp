@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -32,7 +34,7 @@ class RecordingSink : public ByteSink {
         std::lock_guard lock(r_->mutex);
         r_->closed = true;
     }
-    Result<> write_all(std::string_view bytes) override {
+    WriteOutcome write_all(std::string_view bytes) override {
         std::lock_guard lock(r_->mutex);
         r_->bytes.append(bytes);
         return {};
@@ -109,10 +111,11 @@ class SupervisorTest : public ::testing::Test {
         return n;
     }
     void start(FleaSettings settings, std::vector<std::string> args = {"pellora"}) {
-        flea::FleaHostParts parts{
-            shell, shell, {}, std::string(test::overlay_origin), [this](std::shared_ptr<FleaHost>) {
-                ++language_runs;
-            }};
+        flea::FleaHostParts parts{shell,
+                                  shell,
+                                  {},
+                                  std::string(test::overlay_origin),
+                                  test::counted_language_data(language_runs)};
         host = start_flea_host(std::move(parts), args, settings, deps);
     }
 
@@ -124,7 +127,7 @@ class SupervisorTest : public ::testing::Test {
     std::string helper_output;
     std::optional<std::filesystem::path> spawned_exe;
     std::vector<std::string> spawned_args;
-    int language_runs = 0;
+    std::atomic<int> language_runs = 0;
 };
 
 TEST(HelperArguments, OnlyTheExactDebugSwitchIsPassedOn) {
@@ -153,9 +156,7 @@ TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
               R"({"t":"config","enabled":false,"autoHover":false,"hoverDelayMs":180,)"
               R"("scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})"
               "\n");
-    const auto reply = flea_scan_now(*host);
-    EXPECT_TRUE(reply.has_value());
-    EXPECT_TRUE(reply->is_null());
+    host->scan_now();
     EXPECT_TRUE(received->text().ends_with("}\n{\"t\":\"scan\"}\n"));
     // Disabled: no overlay and no language data.
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
@@ -199,7 +200,7 @@ TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) 
     start(FleaSettings{});
     gate->finish();
     ASSERT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
-    EXPECT_TRUE(flea_scan_now(*host).value().is_null());
+    host->scan_now();
     EXPECT_EQ(shell.events().size(), 1u);
 }
 
@@ -230,7 +231,7 @@ TEST_P(SupervisorStartFailure, LeavesAWorkingShellWithoutHelper) {
     }
     EXPECT_FALSE(host->state().has_helper());
     EXPECT_EQ(host->state().settings(), s);
-    EXPECT_TRUE(flea_scan_now(*host).value().is_null());
+    host->scan_now();
     EXPECT_TRUE(shell.window(desktop::overlay_window_label));
     EXPECT_EQ(language_runs, 1);
     EXPECT_TRUE(shell.events().empty());

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/task_queue.hpp"
+#include "platform/task_queue.hpp"
 
-namespace pellora::desktop {
+namespace pellora::platform {
 namespace {
 
 using Posted = TaskQueue::Posted;
@@ -93,4 +93,4 @@ TEST(TaskQueue, TasksFromManyThreadsAllRunOnce) {
 }
 
 }  // namespace
-}  // namespace pellora::desktop
+}  // namespace pellora::platform

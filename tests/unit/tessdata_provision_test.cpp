@@ -370,7 +370,7 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
 class SinkToString : public ByteSink {
   public:
     explicit SinkToString(std::shared_ptr<std::string> out) : out_(std::move(out)) {}
-    Result<> write_all(std::string_view bytes) override {
+    WriteOutcome write_all(std::string_view bytes) override {
         out_->append(bytes);
         return {};
     }

@@ -2,9 +2,9 @@
 // and the navigation check compare with the granted origins.
 #include <gtest/gtest.h>
 
-#include "desktop/url_origin.hpp"
+#include "platform/url_origin.hpp"
 
-namespace pellora::desktop {
+namespace pellora::platform {
 namespace {
 
 TEST(UrlOrigin, IsSchemeHostAndPortAsPagesWriteIt) {
@@ -59,4 +59,4 @@ TEST(UrlOrigin, ListedOriginsAreComparedExactly) {
 }
 
 }  // namespace
-}  // namespace pellora::desktop
+}  // namespace pellora::platform

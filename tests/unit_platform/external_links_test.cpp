@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/page_commands.hpp"
+#include "platform/open_url.hpp"
 #include "support/files.hpp"
+#include "support/recording_shell.hpp"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -88,6 +92,16 @@ TEST(BrowserUrl, OnlyExactLowerCaseHttpPrefixes) {
 }
 
 TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
+    // The app's own command, opening through the platform's browser.
+    const CommandTable commands({{"http://localhost:3000"}},
+                                page_commands({{}, platform::open_in_browser, {}}));
+    test::RecordingShell shell;
+    const auto open_external = [&](const std::string& url) {
+        std::optional<desktop::CommandOutcome> answer;
+        commands.dispatch(shell, {"open_external", {{"url", url}}, "main", "http://localhost:3000"},
+                          desktop::Reply([&](desktop::CommandOutcome out) { answer = out; }));
+        return answer.value();
+    };
     for (const char* ignored :
          {"ftp://example.com/file", "file:///etc/hostname", "HTTPS://example.com/", ""}) {
         const auto outcome = open_external(ignored);

@@ -83,11 +83,12 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
     EXPECT_EQ(std::string(block.data(), *n), "line one\n");
     // Without its output pipe cat ends at its next write; ours then find no reader.
     p->output.reset();
-    Result<> written;
+    flea::WriteOutcome written;
     ASSERT_TRUE(wait_for([&] {
         written = p->input->write_all(std::string(4096, 'x'));
         return !written;
     }));
+    EXPECT_EQ(written.kind(), flea::WriteOutcome::Kind::failed);
     EXPECT_EQ(written.error(), "Broken pipe");
     // Still here: SIGPIPE did not end the test, and it is not left pending.
     sigset_t pending;
@@ -131,14 +132,15 @@ TEST(SpawnHelper, WritesToAHelperThatDoesNotReadReturnAtOnceWhenThePipeIsFull) {
     auto p = platform::spawn_helper("/bin/sleep", {"5"});
     ASSERT_TRUE(p) << p.error();
     const std::string line(100, 'x');
-    Result<> written;
+    flea::WriteOutcome written;
     int lines = 0;
     while ((written = p->input->write_all(line + "\n")) && lines < 100000) ++lines;
     ASSERT_FALSE(written) << "the pipe never filled";
+    EXPECT_EQ(written.kind(), flea::WriteOutcome::Kind::input_full);
     EXPECT_EQ(written.error(), flea::helper_input_full);
     EXPECT_GT(lines, 100);  // the pipe held what fitted
     // Still full, still at once.
-    EXPECT_EQ(p->input->write_all(line + "\n").error(), flea::helper_input_full);
+    EXPECT_EQ(p->input->write_all(line + "\n").kind(), flea::WriteOutcome::Kind::input_full);
 }
 
 // The flea host end to end over real pipes, with a fake window system.
@@ -179,7 +181,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
         R"("anchor":"cursor","offsetX":18,"offsetY":18})"
         "\n";
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line; }));
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value().is_null());
+    shell.call_on_loop([&] { host->scan_now(); });
     ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line + "{\"t\":\"scan\"}\n"; }));
 
     ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("hotkey:chord").empty(); }));
@@ -205,7 +207,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     EXPECT_EQ(errors[0].payload,
               R"({"kind":"helperDead","message":"The hotkey helper stopped. Restart Pellora )"
               R"(to bring it back."})");
-    EXPECT_TRUE(shell.call_on_loop([&] { return flea::flea_scan_now(*host); }).value().is_null());
+    shell.call_on_loop([&] { host->scan_now(); });
     EXPECT_TRUE(wait_for([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
     EXPECT_EQ(shell.off_loop_operations(), 0);
     ::unsetenv("PELLORA_SCRIPTED_RECORD");

@@ -10,7 +10,7 @@
 #include "platform/linux/x11_keymap.hpp"
 #include "wire/virtual_keys.hpp"
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 namespace {
 
 constexpr unsigned long no_symbol = 0;
@@ -105,4 +105,4 @@ TEST_F(RepeatFilter, NextEventReleasesAtOnceInOrder) {
 }
 
 }  // namespace
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

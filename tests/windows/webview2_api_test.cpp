@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/webview2_api.hpp"
+#include "platform/windows/webview2_downloads_api.hpp"
 
-namespace pellora::webview2 {
+namespace pellora::platform::windows::webview2 {
 namespace {
 
 // A pointer to a virtual member holds 1 + the method's byte offset in the
@@ -156,6 +157,70 @@ TEST(WebView2Api, WebView) {
     });
 }
 
+// Each later interface keeps its base's slots and appends its own.
+TEST(WebView2Api, LaterWebViewsUpToDownloads) {
+    expect_slots({
+        SLOT(ICoreWebView2_2, get_Settings, 3),
+        SLOT(ICoreWebView2_2, remove_WindowCloseRequested, 60),
+        SLOT(ICoreWebView2_2, add_WebResourceResponseReceived, 61),
+        SLOT(ICoreWebView2_2, remove_WebResourceResponseReceived, 62),
+        SLOT(ICoreWebView2_2, NavigateWithWebResourceRequest, 63),
+        SLOT(ICoreWebView2_2, add_DOMContentLoaded, 64),
+        SLOT(ICoreWebView2_2, remove_DOMContentLoaded, 65),
+        SLOT(ICoreWebView2_2, get_CookieManager, 66),
+        SLOT(ICoreWebView2_2, get_Environment, 67),
+        SLOT(ICoreWebView2_3, get_Environment, 67),
+        SLOT(ICoreWebView2_3, TrySuspend, 68),
+        SLOT(ICoreWebView2_3, Resume, 69),
+        SLOT(ICoreWebView2_3, get_IsSuspended, 70),
+        SLOT(ICoreWebView2_3, SetVirtualHostNameToFolderMapping, 71),
+        SLOT(ICoreWebView2_3, ClearVirtualHostNameToFolderMapping, 72),
+        SLOT(ICoreWebView2_4, get_Settings, 3),
+        SLOT(ICoreWebView2_4, ClearVirtualHostNameToFolderMapping, 72),
+        SLOT(ICoreWebView2_4, add_FrameCreated, 73),
+        SLOT(ICoreWebView2_4, remove_FrameCreated, 74),
+        SLOT(ICoreWebView2_4, add_DownloadStarting, 75),
+        SLOT(ICoreWebView2_4, remove_DownloadStarting, 76),
+    });
+}
+
+TEST(WebView2Api, DownloadStartingArgumentsAndTheDownload) {
+    expect_slots({
+        SLOT(ICoreWebView2DownloadStartingEventArgs, get_DownloadOperation, 3),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, get_Cancel, 4),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, put_Cancel, 5),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, get_ResultFilePath, 6),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, put_ResultFilePath, 7),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, get_Handled, 8),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, put_Handled, 9),
+        SLOT(ICoreWebView2DownloadStartingEventArgs, GetDeferral, 10),
+        SLOT(ICoreWebView2DownloadOperation, add_BytesReceivedChanged, 3),
+        SLOT(ICoreWebView2DownloadOperation, remove_BytesReceivedChanged, 4),
+        SLOT(ICoreWebView2DownloadOperation, add_EstimatedEndTimeChanged, 5),
+        SLOT(ICoreWebView2DownloadOperation, remove_EstimatedEndTimeChanged, 6),
+        SLOT(ICoreWebView2DownloadOperation, add_StateChanged, 7),
+        SLOT(ICoreWebView2DownloadOperation, remove_StateChanged, 8),
+        SLOT(ICoreWebView2DownloadOperation, get_Uri, 9),
+        SLOT(ICoreWebView2DownloadOperation, get_ContentDisposition, 10),
+        SLOT(ICoreWebView2DownloadOperation, get_MimeType, 11),
+        SLOT(ICoreWebView2DownloadOperation, get_TotalBytesToReceive, 12),
+        SLOT(ICoreWebView2DownloadOperation, get_BytesReceived, 13),
+        SLOT(ICoreWebView2DownloadOperation, get_EstimatedEndTime, 14),
+        SLOT(ICoreWebView2DownloadOperation, get_ResultFilePath, 15),
+        SLOT(ICoreWebView2DownloadOperation, get_State, 16),
+        SLOT(ICoreWebView2DownloadOperation, get_InterruptReason, 17),
+        SLOT(ICoreWebView2DownloadOperation, Cancel, 18),
+        SLOT(ICoreWebView2DownloadOperation, Pause, 19),
+        SLOT(ICoreWebView2DownloadOperation, Resume, 20),
+        SLOT(ICoreWebView2DownloadOperation, get_CanResume, 21),
+    });
+    EXPECT_EQ(sizeof(DownloadState), 4u);
+    EXPECT_EQ(sizeof(DownloadInterruptReason), 4u);
+    EXPECT_EQ(sizeof(HostResourceAccessKind), 4u);
+    EXPECT_EQ(download_interrupted, 1);
+    EXPECT_EQ(download_interrupt_user_canceled, 26);
+}
+
 TEST(WebView2Api, SettingsAndEventArguments) {
     expect_slots({
         SLOT(ICoreWebView2Settings, get_IsScriptEnabled, 3),
@@ -211,6 +276,29 @@ TEST(WebView2Api, CallbacksInvokeAtSlotThree) {
         SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3),
         SLOT(ICoreWebView2ExecuteScriptCompletedHandler, Invoke, 3),
         SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke, 3),
+        SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke, 3),
+    });
+}
+
+// One virtual more after an interface's own: its slot is the interface's count
+// of slots, so no method was left out or added.
+template <class Interface>
+struct After : Interface {
+    virtual void one_past_the_last() = 0;
+};
+
+TEST(WebView2Api, SlotCountsAreThePublishedOnes) {
+    expect_slots({
+        SLOT(After<ICoreWebView2>, one_past_the_last, 61),
+        SLOT(After<ICoreWebView2Controller>, one_past_the_last, 26),
+        SLOT(After<ICoreWebView2Controller2>, one_past_the_last, 28),
+        SLOT(After<ICoreWebView2Settings>, one_past_the_last, 21),
+        SLOT(After<ICoreWebView2Environment>, one_past_the_last, 8),
+        SLOT(After<ICoreWebView2_2>, one_past_the_last, 68),
+        SLOT(After<ICoreWebView2_3>, one_past_the_last, 73),
+        SLOT(After<ICoreWebView2_4>, one_past_the_last, 77),
+        SLOT(After<ICoreWebView2DownloadStartingEventArgs>, one_past_the_last, 11),
+        SLOT(After<ICoreWebView2DownloadOperation>, one_past_the_last, 22),
     });
 }
 
@@ -250,7 +338,14 @@ TEST(WebView2Api, InterfaceIdsAreThePublishedOnes) {
         L"{49511172-CC67-4BCA-9923-137112F4C4CC}");
     expect_iid<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         L"{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}");
+    expect_iid<ICoreWebView2_2>(L"{9E8F0CF8-E670-4B5E-B2BC-73E061E3184C}");
+    expect_iid<ICoreWebView2_3>(L"{A0D6DF20-3B92-416D-AA0C-437A9C727857}");
+    expect_iid<ICoreWebView2_4>(L"{20D02D59-6DF2-42DC-BD06-F98A694B1302}");
+    expect_iid<ICoreWebView2DownloadStartingEventArgs>(L"{E99BBE21-43E9-4544-A732-282764EAFA60}");
+    expect_iid<ICoreWebView2DownloadOperation>(L"{3D6B6CF2-AFE1-44C7-A995-C65117714336}");
+    expect_iid<ICoreWebView2DownloadStartingEventHandler>(
+        L"{EFEDC989-C396-41CA-83F7-07F845A55724}");
 }
 
 }  // namespace
-}  // namespace pellora::webview2
+}  // namespace pellora::platform::windows::webview2

@@ -14,7 +14,8 @@
 
 #include "app/config.hpp"
 #include "flea_host/overlay.hpp"
-#include "platform/windows/webview_shell_win32.hpp"
+#include "platform/url_origin.hpp"
+#include "platform/windows/webview_shell_windows.hpp"
 
 namespace pellora::platform::windows {
 namespace {
@@ -60,8 +61,9 @@ class Win32ShellTest : public ::testing::Test {
     // once the loop has run.
     std::vector<std::string> message(const std::string& label, const std::string& source,
                                      const std::string& text) {
-        shell_.on_message(label, source, text,
-                          [this](const std::string& reply) { posted_.push_back(reply); });
+        // The engine names the posting document by its address.
+        shell_.page_message(label, origin_of_url(source), text,
+                            [this](const std::string& reply) { posted_.push_back(reply); });
         return posted_since_pump();
     }
     std::vector<std::string> posted_since_pump() {
@@ -85,7 +87,7 @@ class Win32ShellTest : public ::testing::Test {
     std::vector<desktop::CommandCall> calls_;
     std::vector<desktop::Reply> held_;
     std::vector<std::string> posted_;
-    Win32Shell shell_{config_, hooks_, nullptr};
+    Webview2Shell shell_{config_, hooks_, nullptr};
 };
 
 TEST_F(Win32ShellTest, OverlayIsABorderlessTopmostToolWindowThatIsNeverActivated) {
@@ -331,7 +333,7 @@ TEST_F(Win32ShellTest, TasksFromOtherThreadsRunOnTheLoopUntilItEnds) {
             });
         });
     };
-    Win32Shell shell(config_, hooks_, nullptr);
+    Webview2Shell shell(config_, hooks_, nullptr);
     ASSERT_TRUE(shell.run());
     worker.get();
     ASSERT_EQ(order.size(), 50u);
@@ -351,7 +353,7 @@ TEST_F(Win32ShellTest, ExitEndsTheLoopFromAnyThread) {
     hooks_.on_startup = [&](desktop::Shell& shell) {
         worker = std::async(std::launch::async, [&shell] { shell.exit(); });
     };
-    Win32Shell shell(config_, hooks_, nullptr);
+    Webview2Shell shell(config_, hooks_, nullptr);
     ASSERT_TRUE(shell.run());
     worker.get();
     EXPECT_FALSE(shell.has_window("main"));

@@ -41,9 +41,9 @@ bool process_is_game(pid_t pid) {
 
 class X11GameCheck final : public helper::GameCheck {
   public:
-    X11GameCheck() : display_(x11::open_display()) {
+    X11GameCheck() : display_(linux::open_display()) {
         if (!display_) return;
-        x11::ignore_errors(display_.get());
+        linux::ignore_errors(display_.get());
         net_active_window_ = XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False);
         net_wm_pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
         int event_base = 0;
@@ -55,7 +55,7 @@ class X11GameCheck final : public helper::GameCheck {
                     (major > 1 || (major == 1 && minor >= 2));
     }
     ~X11GameCheck() override {
-        if (display_) x11::forget_display(display_.get());
+        if (display_) linux::forget_display(display_.get());
     }
 
     bool game_in_front() override {
@@ -140,7 +140,7 @@ class X11GameCheck final : public helper::GameCheck {
         return pid;
     }
 
-    x11::DisplayPtr display_;
+    linux::DisplayPtr display_;
     Atom net_active_window_ = None;
     Atom net_wm_pid_ = None;
     bool has_xres_ = false;

@@ -2,7 +2,7 @@
 
 #include <gdk/gdk.h>
 
-namespace pellora::platform::gtk {
+namespace pellora::platform::linux {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::optional<Rect> primary_monitor() {
     return physical_rect(monitor);
 }
 
-}  // namespace pellora::platform::gtk
+}  // namespace pellora::platform::linux

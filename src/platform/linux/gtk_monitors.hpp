@@ -4,9 +4,9 @@
 
 #include "base/geometry.hpp"
 
-namespace pellora::platform::gtk {
+namespace pellora::platform::linux {
 
 std::optional<Rect> monitor_containing(Point physical);
 std::optional<Rect> primary_monitor();
 
-}  // namespace pellora::platform::gtk
+}  // namespace pellora::platform::linux

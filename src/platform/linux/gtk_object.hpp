@@ -5,7 +5,7 @@
 #include <cairo.h>
 #include <glib-object.h>
 
-namespace pellora::platform::gtk {
+namespace pellora::platform::linux {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
@@ -39,4 +39,4 @@ struct RegionDestroy {
 };
 using RegionPtr = std::unique_ptr<cairo_region_t, RegionDestroy>;
 
-}  // namespace pellora::platform::gtk
+}  // namespace pellora::platform::linux

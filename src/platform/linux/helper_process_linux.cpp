@@ -97,7 +97,7 @@ class PipeSink final : public flea::ByteSink {
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
     // The descriptor is non-blocking: a line up to PIPE_BUF bytes goes whole or
     // not at all; a longer one that has begun gets a bounded wait to finish.
-    Result<> write_all(std::string_view bytes) override {
+    flea::WriteOutcome write_all(std::string_view bytes) override {
         SigpipeBlock guard;
         const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
         bool begun = false;
@@ -111,16 +111,16 @@ class PipeSink final : public flea::ByteSink {
             const int code = errno;
             if (code == EINTR) continue;
             if (code == EAGAIN || code == EWOULDBLOCK) {
-                if (!begun) return fail(std::string(flea::helper_input_full));
+                if (!begun) return flea::WriteOutcome::input_full();
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) return fail(std::string(flea::helper_line_torn));
+                if (left.count() <= 0) return flea::WriteOutcome::line_torn();
                 pollfd writable{fd_.get(), POLLOUT, 0};
                 ::poll(&writable, 1, static_cast<int>(left.count()));
                 continue;
             }
             if (code == EPIPE) guard.note_epipe();
-            return fail(errno_text(code));
+            return flea::WriteOutcome::failed(errno_text(code));
         }
         return {};
     }

@@ -181,9 +181,9 @@ class X11Screen final : public scan::Screen {
             if (auto frame = grab_shm(area)) return frame;
         }
         ErrorTrap trap(display_.get());
-        x11::ImagePtr image(XGetImage(display_.get(), root_, area.x, area.y,
-                                      static_cast<unsigned>(area.width),
-                                      static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
+        linux::ImagePtr image(XGetImage(display_.get(), root_, area.x, area.y,
+                                        static_cast<unsigned>(area.width),
+                                        static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
         if (!image || trap.failed()) return std::nullopt;
         return to_frame(image.get(), area);
     }
@@ -191,7 +191,7 @@ class X11Screen final : public scan::Screen {
   private:
     bool ensure() {
         if (display_) return true;
-        display_ = x11::open_display();
+        display_ = linux::open_display();
         if (!display_) return false;
         root_ = DefaultRootWindow(display_.get());
         use_shm_ = XShmQueryExtension(display_.get());
@@ -223,7 +223,7 @@ class X11Screen final : public scan::Screen {
         return to_frame(image.get(), area);
     }
 
-    x11::DisplayPtr display_;
+    linux::DisplayPtr display_;
     Window root_ = 0;
     bool use_shm_ = false;
     std::unique_ptr<ShmSegment> segment_;

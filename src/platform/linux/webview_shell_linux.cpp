@@ -1,12 +1,56 @@
+// The web view shell on GTK 3 + WebKitGTK: the engine's primitives under the
+// shared core (platform/webview_core.hpp).
 #include <cstdlib>
 #include <memory>
 
 #include <gtk/gtk.h>
 
-#include "platform/linux/webview_shell_gtk.hpp"
+#include "platform/linux/gtk_loop.hpp"
+#include "platform/linux/gtk_monitors.hpp"
+#include "platform/linux/webkit_window.hpp"
+#include "platform/webview_core.hpp"
 #include "platform/webview_shell.hpp"
 
+namespace pellora::embedded {
+extern const std::string_view webkit_bridge_connect_js;
+}  // namespace pellora::embedded
+
 namespace pellora::platform {
+
+namespace linux {
+namespace {
+
+struct MainLoopUnref {
+    void operator()(GMainLoop* loop) const {
+        if (loop) g_main_loop_unref(loop);
+    }
+};
+
+class GtkShell final : public WebviewCore {
+  public:
+    GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks)
+        : WebviewCore(config, hooks, std::make_shared<LoopQueue>(),
+                      embedded::webkit_bridge_connect_js) {}
+    ~GtkShell() override { close(); }
+
+    std::optional<Rect> monitor_containing(Point physical) override {
+        return linux::monitor_containing(physical);
+    }
+    std::optional<Rect> primary_monitor() override { return linux::primary_monitor(); }
+
+  private:
+    Result<std::unique_ptr<EngineWindow>> open_window(const WindowSetup& setup) override {
+        return std::unique_ptr<EngineWindow>(
+            std::make_unique<WebkitWindow>(setup, config().icon_rgba_32x32));
+    }
+    void run_loop() override { g_main_loop_run(loop_.get()); }
+    void quit_loop() override { g_main_loop_quit(loop_.get()); }
+
+    std::unique_ptr<GMainLoop, MainLoopUnref> loop_{g_main_loop_new(nullptr, FALSE)};
+};
+
+}  // namespace
+}  // namespace linux
 
 Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks& hooks) {
     // The overlay's click-through and stacking are X11 features.
@@ -19,9 +63,12 @@ Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks&
     // check) may still reach the shell while the process ends. Once run() is
     // over it holds no windows, states or tasks and refuses new ones, so it is
     // deliberately never destroyed: a late call meets a closed shell, not freed memory.
-    auto shell = std::make_unique<gtk::GtkShell>(config, hooks);
+    auto shell = std::make_unique<linux::GtkShell>(config, hooks);
     auto result = shell->run();
     (void)shell.release();
+    // Let the toolkit take the windows off the screen before returning.
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
     return result;
 }
 

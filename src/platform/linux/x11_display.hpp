@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 
 struct DisplayCloser {
     void operator()(Display* d) const {
@@ -22,6 +22,8 @@ struct ImageDestroyer {
 using ImagePtr = std::unique_ptr<XImage, ImageDestroyer>;
 
 // Opens $DISPLAY; null when there is none.
-inline DisplayPtr open_display() { return DisplayPtr(XOpenDisplay(nullptr)); }
+inline DisplayPtr open_display() {
+    return DisplayPtr(XOpenDisplay(nullptr));
+}
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

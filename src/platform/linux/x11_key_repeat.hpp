@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 
 class KeyRepeatFilter {
   public:
@@ -58,4 +58,4 @@ class KeyRepeatFilter {
     std::optional<Held> held_;
 };
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

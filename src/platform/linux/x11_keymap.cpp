@@ -8,7 +8,7 @@
 
 #include "wire/virtual_keys.hpp"
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 namespace {
 
 using Entry = std::pair<unsigned long, std::uint32_t>;
@@ -118,4 +118,4 @@ std::uint32_t virtual_key(unsigned long unshifted, unsigned long shifted, bool n
     return code;
 }
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

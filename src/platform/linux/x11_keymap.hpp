@@ -3,7 +3,7 @@
 // means the same physical key on every platform.
 #include <cstdint>
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 
 // `unshifted` and `shifted` are the keysyms of one keycode at levels 1 and 2 of
 // the first group (X's columns 0 and 1). Letters come from the unshifted level so
@@ -11,4 +11,4 @@ namespace pellora::platform::x11 {
 // Keys without a code give vk::unmapped.
 std::uint32_t virtual_key(unsigned long unshifted, unsigned long shifted, bool num_lock);
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 namespace {
 
 // A handful of connections at most; lock-free reads from the error handler.
@@ -36,4 +36,4 @@ void forget_display(Display* display) {
     }
 }
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

@@ -4,7 +4,7 @@
 // moment, so their errors only fail the call that caused them.
 #include <X11/Xlib.h>
 
-namespace pellora::platform::x11 {
+namespace pellora::platform::linux {
 
 // Swallows protocol errors on `display` from now on; other displays keep the
 // handler they had. Call on the main thread before worker threads use Xlib.
@@ -12,4 +12,4 @@ void ignore_errors(Display* display);
 // Undoes ignore_errors before the display closes.
 void forget_display(Display* display);
 
-}  // namespace pellora::platform::x11
+}  // namespace pellora::platform::linux

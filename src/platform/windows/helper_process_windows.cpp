@@ -21,7 +21,7 @@ using windows::Handle;
 class PipeSink final : public flea::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
-    Result<> write_all(std::string_view bytes) override {
+    flea::WriteOutcome write_all(std::string_view bytes) override {
         const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
         bool begun = false;
         while (!bytes.empty()) {
@@ -29,15 +29,15 @@ class PipeSink final : public flea::ByteSink {
                 std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
             DWORD written = 0;
             if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
-                return fail(error_text(GetLastError()));
+                return flea::WriteOutcome::failed(error_text(GetLastError()));
             if (written > 0) {
                 begun = true;
                 bytes.remove_prefix(written);
                 continue;
             }
-            if (!begun) return fail(std::string(flea::helper_input_full));
+            if (!begun) return flea::WriteOutcome::input_full();
             if (std::chrono::steady_clock::now() >= deadline)
-                return fail(std::string(flea::helper_line_torn));
+                return flea::WriteOutcome::line_torn();
             Sleep(5);
         }
         return {};

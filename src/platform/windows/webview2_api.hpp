@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace pellora::webview2 {
+namespace pellora::platform::windows::webview2 {
 
 struct Color {  // COREWEBVIEW2_COLOR
     BYTE a;
@@ -304,10 +304,11 @@ inline constexpr const char* create_environment_internal_export =
     "CreateWebViewEnvironmentWithOptionsInternal";
 inline constexpr int runtime_type_installed = 0;
 
-}  // namespace pellora::webview2
+}  // namespace pellora::platform::windows::webview2
 
-#define PELLORA_WEBVIEW2_IID(type, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
-    __CRT_UUID_DECL(pellora::webview2::type, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)
+#define PELLORA_WEBVIEW2_IID(type, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                      \
+    __CRT_UUID_DECL(pellora::platform::windows::webview2::type, l, w1, w2, b1, b2, b3, b4, b5, b6, \
+                    b7, b8)
 
 PELLORA_WEBVIEW2_IID(ICoreWebView2Environment, 0xB96D755E, 0x0319, 0x4E92, 0xA2, 0x96, 0x23, 0x43,
                      0x6F, 0x46, 0xA1, 0xFC)

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/config.hpp"
-#include "app/language_data_run.hpp"
+#include "app/language_data_env.hpp"
 #include "flea_host/helper_process.hpp"
 #include "service_support.hpp"
 #include "support/fake_shell.hpp"
@@ -39,7 +39,7 @@ class HelperInput : public flea::ByteSink {
         std::string bytes;
     };
     explicit HelperInput(std::shared_ptr<Written> written) : written_(std::move(written)) {}
-    Result<> write_all(std::string_view bytes) override {
+    flea::WriteOutcome write_all(std::string_view bytes) override {
         std::lock_guard lock(written_->mutex);
         written_->bytes.append(bytes);
         return {};
@@ -84,9 +84,7 @@ class LanguageDataService : public ::testing::Test {
         auto written = std::make_shared<HelperInput::Written>();
         test::FleaHostSetup setup;
         setup.helper = std::make_unique<flea::HelperLink>(std::make_unique<HelperInput>(written));
-        setup.start_language_data = [config](std::shared_ptr<flea::FleaHost> host) {
-            start_language_data_run(std::move(host), config);
-        };
+        setup.language_data = make_language_data(config);
         auto host = test::make_flea_host(shell, std::move(setup));
 
         const test::CapturedStderr err;

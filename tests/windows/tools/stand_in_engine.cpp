@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace webview2 = pellora::webview2;
+namespace webview2 = pellora::platform::windows::webview2;
 using Handler = webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler;
 
 // Static, so never deleted: the counts are kept only to be a well-behaved object.

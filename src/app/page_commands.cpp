@@ -1,0 +1,115 @@
+#include "app/page_commands.hpp"
+
+#include <thread>
+
+#include "app/external_links.hpp"
+
+namespace pellora::app {
+namespace {
+
+using desktop::CommandCall;
+using desktop::CommandOutcome;
+using nlohmann::ordered_json;
+
+CommandOutcome done(const Result<>& result) {
+    if (!result) return fail(result.error());
+    return CommandOutcome();
+}
+
+CommandOutcome settings_value(const flea::FleaSettings& settings) {
+    return ordered_json::parse(flea::settings_to_compact_json(settings));
+}
+
+// A row that answers at once.
+PageCommand now(std::string_view name, std::function<CommandOutcome(const CommandCall&)> run) {
+    return {name, Grant::core,
+            [run = std::move(run)](desktop::Shell&, const CommandCall& call,
+                                   const desktop::Reply& reply) { reply(run(call)); }};
+}
+
+// A row of the flea tooltip: refused while it is not running.
+PageCommand flea_row(const CommandTargets& targets, std::string_view name,
+                     std::function<CommandOutcome(flea::FleaHost&, const CommandCall&)> run) {
+    return now(name, [flea = targets.flea, run = std::move(run)](const CommandCall& call) {
+        flea::FleaHost* host = flea ? flea() : nullptr;
+        if (!host) return CommandOutcome(fail("the flea tooltip is not running"));
+        return run(*host, call);
+    });
+}
+
+PageCommand updater_row(const CommandTargets& targets, std::string_view name) {
+    return {name, Grant::updater,
+            [run = targets.updater, command = name.substr(name.find(':') + 1)](
+                desktop::Shell& shell, const CommandCall& call, const desktop::Reply& reply) {
+                if (!run) return reply(fail("command " + call.name + " not found"));
+                // Detached: ending the shell never waits for a slow update server.
+                std::thread([&shell, run, command, args = call.args, reply] {
+                    try {
+                        reply(run(shell, command, args));
+                    } catch (const std::exception& e) {
+                        reply(fail(e.what()));
+                    } catch (...) {
+                        reply(fail("the updater failed"));
+                    }
+                }).detach();
+            }};
+}
+
+}  // namespace
+
+std::vector<PageCommand> page_commands(CommandTargets targets) {
+    const auto& t = targets;
+    return {
+        now("open_external",
+            [open = t.open_in_browser](const CommandCall& call) -> CommandOutcome {
+                const auto url = CallArgs(call).string("url");
+                if (!url) return fail(url.error());
+                // Only web addresses; anything else is dropped quietly.
+                if (is_browser_url(*url) && open) open(*url);
+                return CommandOutcome();
+            }),
+        flea_row(t, "flea_get_settings",
+                 [](flea::FleaHost& host, const CommandCall&) {
+                     return settings_value(host.settings());
+                 }),
+        flea_row(t, "flea_set_settings",
+                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                     const auto settings = CallArgs(call).settings("settings");
+                     if (!settings) return fail(settings.error());
+                     if (auto saved = host.set_settings(*settings); !saved) return done(saved);
+                     // What was stored, which the page shows from now on.
+                     return settings_value(host.settings());
+                 }),
+        flea_row(t, "flea_scan_now",
+                 [](flea::FleaHost& host, const CommandCall&) {
+                     host.scan_now();
+                     return CommandOutcome();
+                 }),
+        flea_row(t, "flea_overlay_hide",
+                 [](flea::FleaHost& host, const CommandCall&) {
+                     host.overlay().hide();
+                     return CommandOutcome();
+                 }),
+        flea_row(t, "flea_overlay_resize",
+                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                     const CallArgs args(call);
+                     const auto width = args.u32("width");
+                     if (!width) return fail(width.error());
+                     const auto height = args.u32("height");
+                     if (!height) return fail(height.error());
+                     return done(host.overlay().resize(call.window, *width, *height));
+                 }),
+        flea_row(t, "flea_overlay_set_interactive",
+                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                     const auto interactive = CallArgs(call).boolean("interactive");
+                     if (!interactive) return fail(interactive.error());
+                     return done(host.overlay().set_interactive(*interactive));
+                 }),
+        updater_row(t, "updater:check"),
+        updater_row(t, "updater:download"),
+        updater_row(t, "updater:install"),
+        updater_row(t, "updater:download_and_install"),
+    };
+}
+
+}  // namespace pellora::app

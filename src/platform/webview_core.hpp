@@ -1,0 +1,113 @@
+#pragma once
+// The web view shell apart from its engine: windows by label, the page bridge
+// (who may call, replies now or later, listeners and events), the bridge page
+// script, the loop hand-over, and the shell's life from start to end. A backend
+// supplies only what its engine does: making a window (with its operations and
+// ways into the page), running and ending the loop, waking it from other
+// threads, the monitors, and the few lines of script that post a message.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desktop/shell.hpp"
+#include "platform/bridge_rules.hpp"
+#include "platform/engine_window.hpp"
+#include "platform/loop_port.hpp"
+#include "platform/webview_shell.hpp"
+#include "platform/window_registry.hpp"
+
+namespace pellora::platform {
+
+// The bridge page script with the engine's way of posting messages put in.
+std::string bridge_page_script(std::string_view engine_connect);
+
+class WebviewCore : public desktop::Shell, public WindowEvents {
+  public:
+    ~WebviewCore() override;
+    WebviewCore(const WebviewCore&) = delete;
+    WebviewCore& operator=(const WebviewCore&) = delete;
+
+    // Creates the configured windows, runs the start-up hook and then the loop.
+    // Fails when a configured window cannot be made or cannot get its page.
+    Result<> run();
+
+    // ---- desktop::Windows, the same on every engine ----
+    Result<> create_window(const desktop::WindowOptions& options) override;
+    bool has_window(std::string_view label) override;
+    Result<> destroy_window(std::string_view label) override;
+    std::optional<desktop::Size> inner_size_physical(std::string_view label) override;
+    Result<desktop::Size> set_inner_size_logical(std::string_view label,
+                                                 desktop::Size size) override;
+    Result<> move_physical(std::string_view label, Point top_left) override;
+    Result<> show_without_focus(std::string_view label) override;
+    Result<> hide(std::string_view label) override;
+    Result<> set_always_on_top(std::string_view label, bool on) override;
+    Result<> set_click_through(std::string_view label, bool on) override;
+    Result<> evaluate_script(std::string_view label, std::string_view script) override;
+    void run_on_loop(std::function<void()> task) override;
+    bool on_loop_thread() const override;
+    void exit() override;
+
+    // ---- desktop::EventSink ----
+    Result<> emit_all(std::string_view event, const std::string& payload_json) override;
+    Result<> emit_to(std::string_view label, std::string_view event,
+                     const std::string& payload_json) override;
+
+    // ---- WindowEvents: what the engine's windows report ----
+    void page_loaded(const std::string& label) override;
+    // The one place a page's message comes in: decoded, checked and answered.
+    void page_message(const std::string& label, std::string origin, std::string_view message_json,
+                      PageAnswer answer) override;
+    void engine_failed(const std::string& label, const std::string& error) override;
+    void window_destroyed(const std::string& label) override;
+
+  protected:
+    // On the thread that will run the loop. `engine_connect` is the engine's
+    // part of the bridge page script.
+    WebviewCore(const ShellConfig& config, const desktop::ShellHooks& hooks,
+                std::shared_ptr<LoopPort> loop, std::string_view engine_connect);
+
+    // ---- the engine's primitives ----
+    virtual Result<std::unique_ptr<EngineWindow>> open_window(const WindowSetup& setup) = 0;
+    // Loop thread: runs the loop until quit_loop().
+    virtual void run_loop() = 0;
+    virtual void quit_loop() = 0;
+
+    const ShellConfig& config() const { return config_; }
+    EngineWindow* window(std::string_view label) const { return windows_.find(label); }
+    // Ends the bridge and drops the windows; backends call it first in their
+    // destructors, so the windows go before the engine objects they use.
+    void close();
+
+  private:
+    Result<> emit(std::optional<std::string> label, std::string_view event,
+                  const std::string& payload_json);
+    void deliver(const std::optional<std::string>& label, const std::string& event,
+                 const std::string& message);
+    void answer_waiting(std::uint64_t key, const desktop::CommandOutcome& outcome);
+
+    // A call whose answer has not gone out yet.
+    struct Waiting {
+        std::uint64_t call_id;  // the page's own number for it
+        PageAnswer answer;
+    };
+
+    const ShellConfig& config_;
+    const desktop::ShellHooks& hooks_;
+    const AppInfo info_;
+    const std::string bridge_script_;
+    std::shared_ptr<LoopPort> loop_;
+    const std::thread::id loop_thread_ = std::this_thread::get_id();
+    EventListeners listeners_;
+    WindowRegistry<EngineWindow> windows_;
+    std::map<std::uint64_t, Waiting> waiting_;  // by a number of the core's own
+    std::uint64_t next_waiting_ = 1;
+    std::optional<std::string> failure_;
+    std::atomic<bool> exit_requested_ = false;
+};
+
+}  // namespace pellora::platform
