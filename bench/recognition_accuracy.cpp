@@ -23,7 +23,9 @@
 #include "scan/detect.hpp"
 
 namespace pb = pellora::bench;
-namespace flea = pellora::flea;
+namespace helper = pellora::helper;
+namespace scan = pellora::scan;
+namespace wire = pellora::wire;
 
 namespace {
 
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     auto game = pb::start_game();
     auto screen = pellora::platform::make_screen();
     Display* display = XOpenDisplay(nullptr);
-    flea::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
+    helper::ScanWorker worker({screen.get(), pellora::ext::make_tesseract_factory(), {}});
     worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
 
     const auto names = pb::item_names();
@@ -67,8 +69,8 @@ int main(int argc, char** argv) {
 
             ++total;
             if (tw < 120) ++narrow;
-            const auto frame = flea::capture_region(*screen, {x, y});
-            const auto region = flea::detect_tooltip(*frame, x - frame->left, y - frame->top);
+            const auto frame = scan::capture_region(*screen, {x, y});
+            const auto region = scan::detect_tooltip(*frame, x - frame->left, y - frame->top);
             const bool box_ok = region.found && region.x + frame->left == tx &&
                                 region.y + frame->top == ty && region.width == tw &&
                                 region.height == th + 1;
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
             strips += !region.found;
             // Found, though the walk down the middle of its top line alone rejects it.
             const int line_x = tx - frame->left + 2, line_y = ty - frame->top;
-            found_beside_text += box_ok && !flea::find_tooltip_box(*frame, line_x, line_y);
+            found_beside_text += box_ok && !scan::find_tooltip_box(*frame, line_x, line_y);
 
             const auto t0 = std::chrono::steady_clock::now();
             const auto msg = worker.handle(pellora::helper::ScanRequest{});
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
             std::string text = "(no text)";
-            if (const auto* r = std::get_if<pellora::protocol::ScanResult>(&*msg)) text = r->text;
-            no_answer += !msg || !std::holds_alternative<pellora::protocol::ScanResult>(*msg);
+            if (const auto* r = std::get_if<pellora::wire::ScanResult>(&*msg)) text = r->text;
+            no_answer += !msg || !std::holds_alternative<pellora::wire::ScanResult>(*msg);
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             const bool ok = text == names[i];
             readings << nlohmann::json{{"name", names[i]},

@@ -9,12 +9,12 @@ Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts pa
     return std::unique_ptr<ManifestUpdater>(new ManifestUpdater(std::move(parts), *current));
 }
 
-Result<std::string> ManifestUpdater::fetch(const std::string& url, const flea::HttpLimits& limits) {
-    auto response = parts_.http->get(url, limits, [](const flea::HttpHead&) { return true; });
+Result<std::string> ManifestUpdater::fetch(const std::string& url, const HttpLimits& limits) {
+    auto response = parts_.http->get(url, limits, [](const HttpHead&) { return true; });
     if (!response.head) return fail("GET " + url + ": " + response.error.value_or(""));
     const auto& head = *response.head;
     if (head.status < 200 || head.status > 299) {
-        return fail("GET " + url + " -> HTTP " + flea::status_text(head));
+        return fail("GET " + url + " -> HTTP " + status_text(head));
     }
     if (response.error || response.declined) {
         return fail("reading " + url + ": " + response.error.value_or("stopped"));

@@ -16,14 +16,14 @@ namespace pellora::app {
 
 // A manifest is a few hundred bytes; a package far less than the cap. Either
 // request past its total time is abandoned, to be tried again at the next start.
-inline constexpr flea::HttpLimits update_manifest_limits{64 * 1024, flea::http_connect_timeout,
-                                                         std::chrono::seconds(30)};
+inline constexpr HttpLimits update_manifest_limits{64 * 1024, http_connect_timeout,
+                                                   std::chrono::seconds(30)};
 inline constexpr std::uint64_t update_package_max_bytes = 256 * 1024 * 1024;
-inline constexpr flea::HttpLimits update_package_limits{
-    update_package_max_bytes, flea::http_connect_timeout, std::chrono::minutes(10)};
+inline constexpr HttpLimits update_package_limits{update_package_max_bytes, http_connect_timeout,
+                                                  std::chrono::minutes(10)};
 
 struct UpdaterParts {
-    std::unique_ptr<flea::HttpClient> http;
+    std::unique_ptr<HttpClient> http;
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
@@ -56,7 +56,7 @@ class ManifestUpdater final : public Updater {
         : parts_(std::move(parts)), current_(std::move(current)) {}
 
     // GET `url` whole, within `limits`.
-    Result<std::string> fetch(const std::string& url, const flea::HttpLimits& limits);
+    Result<std::string> fetch(const std::string& url, const HttpLimits& limits);
 
     UpdaterParts parts_;
     SemVer current_;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace pellora::flea {
+namespace pellora {
 
 // The status line and the one header that matters, known before any body byte.
 struct HttpHead {
@@ -58,4 +58,4 @@ std::string status_text(const HttpHead& head);
 // The standard reason phrase of `status` (HTTP/2 status lines carry none).
 std::string_view standard_reason(int status);
 
-}  // namespace pellora::flea
+}  // namespace pellora

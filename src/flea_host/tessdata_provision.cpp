@@ -9,7 +9,7 @@
 #include "flea_host/flea_host.hpp"
 #include "wire/protocol.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
@@ -93,7 +93,7 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
 
 void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err) {
     if (result.dir) {
-        host.state().send_to_helper(protocol::HostTessdata{path_text_lossy(*result.dir)});
+        host.state().send_to_helper(wire::HostTessdata{path_text_lossy(*result.dir)});
         return;
     }
     if (!result.no_config_dir) {
@@ -119,4 +119,4 @@ std::string path_text_lossy(const std::filesystem::path& path) {
     return native_text_lossy(path.native());
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -15,7 +15,7 @@
 #include "base/http_client.hpp"
 #include "base/result.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 class FleaHost;
 
@@ -60,4 +60,4 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
 // The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text_lossy(const std::filesystem::path& path);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -8,7 +8,7 @@
 namespace pellora::helper {
 
 struct ScanRequest {
-    protocol::ScanSource source = protocol::ScanSource::hotkey;
+    wire::ScanSource source = wire::ScanSource::hotkey;
 };
 struct SetTessdata {
     std::filesystem::path dir;
@@ -17,7 +17,7 @@ using ScanJob = std::variant<ScanRequest, SetTessdata>;
 
 struct ActionScan {};
 struct ActionTally {
-    protocol::TallyAction action = protocol::TallyAction::add;
+    wire::TallyAction action = wire::TallyAction::add;
 };
 struct ActionCycle {};
 using HotkeyAction = std::variant<ActionScan, ActionTally, ActionCycle>;

@@ -13,9 +13,11 @@
 #include "scan/ocr_engine.hpp"
 #include "scan/screen.hpp"
 
-namespace pellora::flea {
-
+namespace pellora::scan {
 struct OcrImages;
+}  // namespace pellora::scan
+
+namespace pellora::helper {
 
 // What the engine may read; the space keeps words apart.
 inline constexpr std::string_view ocr_whitelist =
@@ -23,7 +25,7 @@ inline constexpr std::string_view ocr_whitelist =
 
 struct ScanWorkerDeps {
     scan::Screen* screen = nullptr;
-    OcrEngineFactory make_engine;
+    scan::OcrEngineFactory make_engine;
     // Where --flea-debug images go (the executable's folder); empty: no images.
     std::optional<std::filesystem::path> debug_dir;
 };
@@ -36,19 +38,19 @@ class ScanWorker {
     explicit ScanWorker(ScanWorkerDeps deps) : deps_(std::move(deps)) {}
 
     // Handles one job; a scan request yields its one message, tessdata nothing.
-    std::optional<protocol::HelperMsg> handle(const helper::ScanJob& job);
+    std::optional<wire::HelperMsg> handle(const helper::ScanJob& job);
 
     EngineState engine_state() const { return state_; }
 
   private:
-    protocol::HelperMsg scan(protocol::ScanSource source);
+    wire::HelperMsg scan(wire::ScanSource source);
     void set_tessdata(const std::filesystem::path& dir);
     bool ensure_engine();
-    void write_debug_images(std::uint64_t id, const OcrImages& images) const;
+    void write_debug_images(std::uint64_t id, const scan::OcrImages& images) const;
 
     ScanWorkerDeps deps_;
     std::optional<std::filesystem::path> tessdata_dir_;
-    std::unique_ptr<OcrEngine> engine_;
+    std::unique_ptr<scan::OcrEngine> engine_;
     EngineState state_ = EngineState::none;
     std::uint64_t next_id_ = 1;
 };
@@ -57,4 +59,4 @@ class ScanWorker {
 void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
                      ScanWorkerDeps deps);
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

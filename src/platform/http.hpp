@@ -7,6 +7,6 @@ namespace pellora::platform {
 
 // This platform's HTTP client (libcurl on Linux), with its default settings:
 // no timeout, no extra headers.
-std::unique_ptr<flea::HttpClient> make_http_client();
+std::unique_ptr<HttpClient> make_http_client();
 
 }  // namespace pellora::platform

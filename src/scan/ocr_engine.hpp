@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 struct Recognition {
     std::string text;
@@ -30,4 +30,4 @@ class OcrEngine {
 using OcrEngineFactory =
     std::function<Result<std::unique_ptr<OcrEngine>>(const std::filesystem::path& dir)>;
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -21,9 +21,9 @@ inline void write_limit_files(const std::filesystem::path& root) {
     std::ofstream(root / "over.bin", std::ios::binary) << std::string(http_limit_cap + 1, 'o');
 }
 
-inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::string& origin) {
+inline void expect_bodies_end_at_the_cap(HttpClient& http, const std::string& origin) {
     using namespace std::chrono_literals;
-    const std::string over = flea::body_limit_error(http_limit_cap);
+    const std::string over = body_limit_error(http_limit_cap);
     const struct {
         std::string path;
         std::optional<std::string> error;
@@ -38,7 +38,7 @@ inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::stri
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 60s},
-                                      [](const flea::HttpHead&) { return true; });
+                                      [](const HttpHead&) { return true; });
         ASSERT_TRUE(outcome.head) << outcome.error.value_or("");
         EXPECT_EQ(outcome.head->status, 200);
         EXPECT_EQ(outcome.error, c.error);
@@ -50,8 +50,7 @@ inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::stri
 }
 
 // A silent server, and one that sends a byte now and then but never ends.
-inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
-                                                   const std::string& origin) {
+inline void expect_unfinished_requests_to_time_out(HttpClient& http, const std::string& origin) {
     using namespace std::chrono_literals;
     const struct {
         std::string path;
@@ -63,7 +62,7 @@ inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 300ms},
-                                      [](const flea::HttpHead&) { return true; });
+                                      [](const HttpHead&) { return true; });
         EXPECT_EQ(outcome.head.has_value(), c.head);
         ASSERT_TRUE(outcome.error);
         EXPECT_NE(outcome.error->find("timed out"), std::string::npos) << *outcome.error;

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 // A frame painted in grey levels (B = G = R, so luma equals the level).
@@ -244,4 +244,4 @@ TEST(DetectTooltip, WhatTheMiddleWalkFindsComesFirst) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -8,14 +8,14 @@
 #include "scan/alnum.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::flea {
+namespace pellora::helper {
 namespace {
 
-using protocol::HelperMsg;
-using protocol::ScanFailed;
-using protocol::ScanFailReason;
-using protocol::ScanResult;
-using protocol::ScanSource;
+using wire::HelperMsg;
+using wire::ScanFailed;
+using wire::ScanFailReason;
+using wire::ScanResult;
+using wire::ScanSource;
 
 // A desktop painted in grey levels; grabs copy the asked area out of it.
 class FakeScreen : public scan::Screen {
@@ -41,10 +41,10 @@ class FakeScreen : public scan::Screen {
 
     std::optional<Point> cursor_position() override { return cursor; }
     Rect virtual_screen() override { return desktop_; }
-    std::optional<ScreenFrame> grab(const Rect& area) override {
+    std::optional<scan::ScreenFrame> grab(const Rect& area) override {
         ++grabs;
         if (grab_fails) return std::nullopt;
-        ScreenFrame f;
+        scan::ScreenFrame f;
         f.left = area.x;
         f.top = area.y;
         f.width = static_cast<std::uint32_t>(area.width);
@@ -73,7 +73,7 @@ struct EngineLog {
     int init_failures_left = 0;
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<std::vector<std::uint8_t>> images;
-    std::optional<Recognition> answer = Recognition{"M4A1\n", 91};
+    std::optional<scan::Recognition> answer = scan::Recognition{"M4A1\n", 91};
     int live_engines = 0;
 
     std::vector<std::string> page_modes() const {
@@ -85,14 +85,14 @@ struct EngineLog {
     }
 };
 
-class FakeEngine : public OcrEngine {
+class FakeEngine : public scan::OcrEngine {
   public:
     explicit FakeEngine(EngineLog& log) : log_(log) { ++log_.live_engines; }
     ~FakeEngine() override { --log_.live_engines; }
     void set_variable(std::string_view name, std::string_view value) override {
         log_.variables.emplace_back(name, value);
     }
-    std::optional<Recognition> recognize(std::span<const std::uint8_t> bmp) override {
+    std::optional<scan::Recognition> recognize(std::span<const std::uint8_t> bmp) override {
         log_.images.emplace_back(bmp.begin(), bmp.end());
         return log_.answer;
     }
@@ -111,13 +111,13 @@ class ScanWorkerTest : public testing::Test {
         ScanWorkerDeps deps;
         deps.screen = &screen;
         deps.make_engine =
-            [this](const std::filesystem::path& dir) -> Result<std::unique_ptr<OcrEngine>> {
+            [this](const std::filesystem::path& dir) -> Result<std::unique_ptr<scan::OcrEngine>> {
             log.inits.push_back(dir);
             if (log.init_failures_left > 0) {
                 --log.init_failures_left;
                 return fail("no data");
             }
-            return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(log));
+            return std::unique_ptr<scan::OcrEngine>(std::make_unique<FakeEngine>(log));
         };
         deps.debug_dir = std::move(debug_dir);
         return ScanWorker(std::move(deps));
@@ -132,7 +132,7 @@ class ScanWorkerTest : public testing::Test {
     static HelperMsg scan(ScanWorker& w, ScanSource source = ScanSource::hotkey) {
         auto msg = w.handle(helper::ScanRequest{source});
         EXPECT_TRUE(msg);
-        return msg.value_or(HelperMsg{protocol::Ready{}});
+        return msg.value_or(HelperMsg{wire::Ready{}});
     }
     static HelperMsg failed(std::uint64_t id, ScanFailReason r) { return ScanFailed{id, r}; }
 };
@@ -257,24 +257,24 @@ TEST_F(ScanWorkerTest, UnreadableCursorCountsAsOrigin) {
 TEST_F(ScanWorkerTest, JudgementAndConfidence) {
     struct Case {
         const char* name;
-        std::optional<Recognition> answer;
+        std::optional<scan::Recognition> answer;
         bool success;
         std::uint8_t confidence;
     };
     const std::vector<Case> cases = {
-        {"two alphanumerics", Recognition{"AB\n", 90}, false, 0},
-        {"three", Recognition{"AB1\n", 90}, true, 90},
-        {"punctuation only", Recognition{"- ./() '&+\n", 90}, false, 0},
+        {"two alphanumerics", scan::Recognition{"AB\n", 90}, false, 0},
+        {"three", scan::Recognition{"AB1\n", 90}, true, 90},
+        {"punctuation only", scan::Recognition{"- ./() '&+\n", 90}, false, 0},
         {"no text", std::nullopt, false, 0},
-        {"empty text", Recognition{"", 0}, false, 0},
-        {"invalid UTF-8", Recognition{"AB1\xff", 90}, false, 0},
+        {"empty text", scan::Recognition{"", 0}, false, 0},
+        {"invalid UTF-8", scan::Recognition{"AB1\xff", 90}, false, 0},
         {"non-ASCII letters count",
-         Recognition{"\xc3\xa9\xc3\x9f"
-                     "1",
-                     50},
+         scan::Recognition{"\xc3\xa9\xc3\x9f"
+                           "1",
+                           50},
          true, 50},
-        {"confidence below 0", Recognition{"ABC", -4}, true, 0},
-        {"confidence above 100", Recognition{"ABC", 140}, true, 100},
+        {"confidence below 0", scan::Recognition{"ABC", -4}, true, 0},
+        {"confidence above 100", scan::Recognition{"ABC", 140}, true, 100},
     };
     auto w = make_worker();
     w.handle(helper::SetTessdata{"/d"});
@@ -311,11 +311,11 @@ TEST(Alnum, UnicodeAlphabeticAndNumericCategories) {
         {"\xf0\x9d\x90\x80", 1},  // mathematical bold A
         {" \n\t", 0},
     };
-    for (const auto& [text, count] : cases) EXPECT_EQ(count_alnum(text), count) << text;
-    EXPECT_FALSE(count_alnum("\xc3"));
-    EXPECT_FALSE(is_unicode_alnum(0x10FFFF));
-    EXPECT_TRUE(is_unicode_alnum(U'z'));
-    EXPECT_FALSE(is_unicode_alnum(U'_'));
+    for (const auto& [text, count] : cases) EXPECT_EQ(scan::count_alnum(text), count) << text;
+    EXPECT_FALSE(scan::count_alnum("\xc3"));
+    EXPECT_FALSE(scan::is_unicode_alnum(0x10FFFF));
+    EXPECT_TRUE(scan::is_unicode_alnum(U'z'));
+    EXPECT_FALSE(scan::is_unicode_alnum(U'_'));
 }
 
 TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
@@ -326,7 +326,7 @@ TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
     for (int i = 0; i < 6; ++i) scan(w);  // ids 1-6 fail: no language data yet
     w.handle(helper::SetTessdata{"/d"});
     tooltip_at_cursor({500, 400});
-    log.answer = Recognition{"x", 10};
+    log.answer = scan::Recognition{"x", 10};
     EXPECT_EQ(scan(w), failed(7, ScanFailReason::no_tooltip));
     const auto raw = dir / "flea-7-raw.bmp";
     const auto ocr = dir / "flea-7-ocr.bmp";
@@ -357,4 +357,4 @@ TEST(RunScanWorker, ReadyFirstThenOneLinePerScanUntilTheQueueCloses) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::helper

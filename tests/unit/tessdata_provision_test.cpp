@@ -19,7 +19,7 @@
 #include "support/recording_shell.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 using test::read_file;
@@ -438,4 +438,4 @@ TEST(PathTextLossy, KeepsValidUtf8AndReplacesTheRest) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

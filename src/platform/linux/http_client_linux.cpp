@@ -12,9 +12,9 @@ namespace pellora::platform {
 namespace {
 
 struct Transfer {
-    const flea::HeadCheck* accept = nullptr;
+    const HeadCheck* accept = nullptr;
     std::uint64_t max_body = 0;
-    flea::HttpHead head;
+    HttpHead head;
     bool head_complete = false;
     bool declined = false;
     bool over_limit = false;
@@ -40,7 +40,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // "HTTP/1.1 404 Not Found" -> 404, "Not Found"; HTTP/2 lines have no phrase.
-void read_status_line(std::string_view line, flea::HttpHead& head) {
+void read_status_line(std::string_view line, HttpHead& head) {
     head = {};
     const auto first = line.find(' ');
     if (first == std::string_view::npos) return;
@@ -50,7 +50,7 @@ void read_status_line(std::string_view line, flea::HttpHead& head) {
     std::from_chars(code.data(), code.data() + code.size(), head.status);
     head.reason =
         second == std::string_view::npos ? "" : std::string(trim(rest.substr(second + 1)));
-    if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+    if (head.reason.empty()) head.reason = std::string(standard_reason(head.status));
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -105,14 +105,14 @@ struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 
-class CurlClient final : public flea::HttpClient {
+class CurlClient final : public HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
-                          const flea::HeadCheck& accept) override {
+    HttpOutcome get(const std::string& url, const HttpLimits& limits,
+                    const HeadCheck& accept) override {
         static std::once_flag global;
         std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-        flea::HttpOutcome outcome;
+        HttpOutcome outcome;
         std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
         if (!easy) {
             outcome.error = "cannot start an HTTP client";
@@ -138,7 +138,7 @@ class CurlClient final : public flea::HttpClient {
         outcome.body = std::move(transfer.body);
         if (transfer.head_complete) outcome.head = transfer.head;
         if (transfer.over_limit) {
-            outcome.error = flea::body_limit_error(limits.max_body);
+            outcome.error = body_limit_error(limits.max_body);
         } else if (code != CURLE_OK && !transfer.declined) {
             outcome.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
         }
@@ -148,7 +148,7 @@ class CurlClient final : public flea::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<flea::HttpClient> make_http_client() {
+std::unique_ptr<HttpClient> make_http_client() {
     return std::make_unique<CurlClient>();
 }
 

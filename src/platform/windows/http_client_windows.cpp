@@ -79,7 +79,7 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::optional<flea::HttpHead> read_head(HINTERNET request) {
+std::optional<HttpHead> read_head(HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof(status);
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -87,13 +87,13 @@ std::optional<flea::HttpHead> read_head(HINTERNET request) {
                              WINHTTP_NO_HEADER_INDEX)) {
         return std::nullopt;
     }
-    flea::HttpHead head;
+    HttpHead head;
     head.status = static_cast<int>(status);
     if (const auto reason = query_text(request, WINHTTP_QUERY_STATUS_TEXT)) {
         head.reason = windows::to_utf8(*reason, windows::InvalidUtf16::replace).value_or("");
         head.reason = std::string(trim(head.reason));
     }
-    if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+    if (head.reason.empty()) head.reason = std::string(standard_reason(head.status));
     // Only an exact decimal length counts, as the Linux client reads it.
     if (const auto field = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH)) {
         const std::string text =
@@ -148,12 +148,12 @@ int clamp_ms(std::chrono::milliseconds limit) {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 1, INT_MAX));
 }
 
-class WinHttpClient final : public flea::HttpClient {
+class WinHttpClient final : public HttpClient {
   public:
-    flea::HttpOutcome get(const std::string& url, const flea::HttpLimits& limits,
-                          const flea::HeadCheck& accept) override {
+    HttpOutcome get(const std::string& url, const HttpLimits& limits,
+                    const HeadCheck& accept) override {
         const Deadline deadline(limits.total);
-        flea::HttpOutcome outcome;
+        HttpOutcome outcome;
         const auto wide = windows::to_wide(url);
         if (!wide) {
             outcome.error = "the URL is not valid UTF-8";
@@ -217,7 +217,7 @@ class WinHttpClient final : public flea::HttpClient {
         }
         const auto announced = outcome.head->content_length;
         if (announced && *announced > limits.max_body) {
-            outcome.error = flea::body_limit_error(limits.max_body);
+            outcome.error = body_limit_error(limits.max_body);
             return outcome;
         }
         read_body(request.get(), limits.max_body, deadline, outcome);
@@ -226,7 +226,7 @@ class WinHttpClient final : public flea::HttpClient {
 
   private:
     static void read_body(HINTERNET request, std::uint64_t max_body, const Deadline& deadline,
-                          flea::HttpOutcome& outcome) {
+                          HttpOutcome& outcome) {
         std::array<char, 64 * 1024> buffer;
         for (;;) {
             if (!deadline.bound(request, WINHTTP_OPTION_RECEIVE_TIMEOUT)) {
@@ -240,7 +240,7 @@ class WinHttpClient final : public flea::HttpClient {
             }
             if (got == 0) break;
             if (got > max_body - outcome.body.size()) {
-                outcome.error = flea::body_limit_error(max_body);
+                outcome.error = body_limit_error(max_body);
                 return;
             }
             outcome.body.append(buffer.data(), got);
@@ -256,7 +256,7 @@ class WinHttpClient final : public flea::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<flea::HttpClient> make_http_client() {
+std::unique_ptr<HttpClient> make_http_client() {
     return std::make_unique<WinHttpClient>();
 }
 
