@@ -16,10 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pellora;
 
-class NoNetwork : public flea::HttpClient {
+class NoNetwork : public HttpClient {
   public:
-    flea::HttpOutcome stream(const std::string&, const flea::HttpLimits&, const flea::HeadCheck&,
-                             const flea::BodySink&) override {
+    HttpOutcome stream(const std::string&, const HttpLimits&, const HeadCheck&,
+                       const BodySink&) override {
         std::abort();  // a good copy must never cost a request
     }
 };
@@ -36,7 +36,7 @@ void BM_GoodCopyCheck(benchmark::State& state) {
     fs::copy_file(published, config / "tessdata" / "eng.traineddata",
                   fs::copy_options::overwrite_existing);
     NoNetwork http;
-    const flea::ProvisionEnv env{
+    const flea_host::ProvisionEnv env{
         http,
         [](const char*) { return std::optional<std::string>(); },
         [&] { return std::optional<fs::path>(config); },
@@ -44,9 +44,9 @@ void BM_GoodCopyCheck(benchmark::State& state) {
         platform::write_file_durably,
         platform::read_regular_file};
     const auto data = app::build_app_config().language_data;
-    const flea::LanguageDataSource source{"http://127.0.0.1:1/", data.size, data.sha256};
+    const flea_host::LanguageDataSource source{"http://127.0.0.1:1/", data.size, data.sha256};
     for (auto _ : state) {
-        auto result = flea::provision_language_data(env, source);
+        auto result = flea_host::provision_language_data(env, source);
         if (!result.dir) state.SkipWithError("the copy was not accepted");
         benchmark::DoNotOptimize(result);
     }

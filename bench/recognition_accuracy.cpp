@@ -36,7 +36,9 @@
 #include "support/game_scene.hpp"
 
 namespace pb = pellora::bench;
-namespace flea = pellora::flea;
+namespace helper = pellora::helper;
+namespace scan = pellora::scan;
+namespace wire = pellora::wire;
 using pellora::test::StashCell;
 
 namespace {
@@ -96,7 +98,7 @@ std::vector<Sample> corpus(const std::vector<std::string>& names) {
 }
 
 // Black-on-white as a binary PBM: 1 = black, rows packed from the high bit.
-void write_pbm(const pb::fs::path& file, const flea::GrayImage& image) {
+void write_pbm(const pb::fs::path& file, const scan::GrayImage& image) {
     std::ofstream out(file, std::ios::binary);
     out << "P4\n" << image.width << " " << image.height << "\n";
     const std::size_t row = (image.width + 7) / 8;
@@ -143,10 +145,10 @@ int main(int argc, char** argv) {
     auto game = pb::start_game();
     auto screen = pellora::platform::make_screen();
     Display* display = XOpenDisplay(nullptr);
-    flea::ScanWorker worker({screen.get(),
-                             pellora::ext::make_tesseract_factory(),
-                             {},
-                             {pellora::platform::read_regular_file, {}}});
+    helper::ScanWorker worker({screen.get(),
+                               pellora::ext::make_tesseract_factory(),
+                               {},
+                               {pellora::platform::read_regular_file, {}}});
     worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
 
     std::vector<double> scan_ms, scan_cpu_ms;
@@ -164,8 +166,8 @@ int main(int argc, char** argv) {
         XSync(display, False);
 
         const bool narrow = tw < pellora::test::panel_min_width;
-        const auto frame = flea::capture_region(*screen, {s.x, s.y});
-        const auto region = flea::detect_tooltip(*frame, s.x - frame->left, s.y - frame->top);
+        const auto frame = scan::capture_region(*screen, {s.x, s.y});
+        const auto region = scan::detect_tooltip(*frame, s.x - frame->left, s.y - frame->top);
         const int rx = region.x + frame->left, ry = region.y + frame->top;
         // A wide tooltip: a box of the panel's columns holding all its rows (the
         // vertical walk may go on through dark pixels above or below it). A narrow
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
         if (sample_dir && index % 50 == 0) {
             char file[32];
             std::snprintf(file, sizeof file, "%04zu-%s.pbm", index, region.found ? "box" : "strip");
-            write_pbm(*sample_dir / file, flea::prepare_ocr_image(*frame, region).ocr);
+            write_pbm(*sample_dir / file, scan::prepare_ocr_image(*frame, region).ocr);
         }
 
         const auto t0 = std::chrono::steady_clock::now();
@@ -190,7 +192,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());
         std::string text;
-        if (const auto* r = msg ? std::get_if<pellora::protocol::ScanResult>(&*msg) : nullptr) {
+        if (const auto* r = msg ? std::get_if<pellora::wire::ScanResult>(&*msg) : nullptr) {
             text = r->text;
             ++answered;
         }

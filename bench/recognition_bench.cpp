@@ -23,7 +23,9 @@
 #include "scan/preprocess.hpp"
 
 namespace pb = pellora::bench;
-namespace flea = pellora::flea;
+namespace helper = pellora::helper;
+namespace scan = pellora::scan;
+namespace wire = pellora::wire;
 
 namespace {
 
@@ -46,10 +48,10 @@ void move_pointer(int x, int y) {
 void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads, const char* label,
                  const std::string& expected) {
     std::thread([&] {
-        flea::ScanWorker worker({&screen,
-                                 pellora::ext::make_tesseract_factory(threads),
-                                 {},
-                                 {pellora::platform::read_regular_file, {}}});
+        helper::ScanWorker worker({&screen,
+                                   pellora::ext::make_tesseract_factory(threads),
+                                   {},
+                                   {pellora::platform::read_regular_file, {}}});
         worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
         for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
         const int runs = 40;
@@ -64,8 +66,8 @@ void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads
         const double cpu0 = cpu_ms();
         const auto f = time_runs(runs, [&] {
             auto msg = worker.handle(pellora::helper::ScanRequest{});
-            last_text = msg ? pellora::protocol::encode_helper_msg(*msg) : "(no answer)";
-            if (auto* r = msg ? std::get_if<pellora::protocol::ScanResult>(&*msg) : nullptr) {
+            last_text = msg ? pellora::wire::encode_helper_msg(*msg) : "(no answer)";
+            if (auto* r = msg ? std::get_if<pellora::wire::ScanResult>(&*msg) : nullptr) {
                 std::string text = r->text;
                 while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
                     text.pop_back();
@@ -99,10 +101,10 @@ int main() {
 
     auto grid = screen->grab(full);
     report("detection, nothing to find (game grid, no tooltip)", 300,
-           time_runs(300, [&] { flea::detect_tooltip(*grid, 520, 420); }), "<= 3 ms");
+           time_runs(300, [&] { scan::detect_tooltip(*grid, 520, 420); }), "<= 3 ms");
     // Worst case: every other row a bright line broken every 119 px, so every
     // pixel of the row band is tested and no run ever reaches 120.
-    flea::ScreenFrame dense = *grid;
+    scan::ScreenFrame dense = *grid;
     for (std::uint32_t y = 0; y < dense.height; ++y) {
         for (std::uint32_t x = 0; x < dense.width; ++x) {
             const std::uint8_t v = (y % 2 == 0 && x % 120 != 119) ? 200 : 10;
@@ -110,7 +112,7 @@ int main() {
         }
     }
     report("detection, nothing to find (edge pixels everywhere)", 300,
-           time_runs(300, [&] { flea::detect_tooltip(dense, 520, 420); }), "<= 3 ms");
+           time_runs(300, [&] { scan::detect_tooltip(dense, 520, 420); }), "<= 3 ms");
 
     const std::string name = "Can of condensed milk";
     const int cx = 500, cy = 500;
@@ -118,17 +120,17 @@ int main() {
                      name);
     game->expect("tooltip");
     move_pointer(cx, cy);
-    auto with_tip = flea::capture_region(*screen, {cx, cy});
+    auto with_tip = scan::capture_region(*screen, {cx, cy});
     const int px = cx - with_tip->left, py = cy - with_tip->top;
-    const auto region = flea::detect_tooltip(*with_tip, px, py);
+    const auto region = scan::detect_tooltip(*with_tip, px, py);
     report("detection, tooltip at the cursor", 1000,
-           time_runs(1000, [&] { flea::detect_tooltip(*with_tip, px, py); }), "<= 0.5 ms");
+           time_runs(1000, [&] { scan::detect_tooltip(*with_tip, px, py); }), "<= 0.5 ms");
     std::printf("    found %d, box %dx%d\n", region.found, region.width, region.height);
 
     report("preprocessing 900x700", 50,
            time_runs(50,
                      [&] {
-                         flea::prepare_ocr_image(*grid, {70, 70, 900, 700, true});
+                         scan::prepare_ocr_image(*grid, {70, 70, 900, 700, true});
                      }),
            "<= 20 ms");
 

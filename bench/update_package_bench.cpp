@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     before = status_kb("VmRSS");
     const auto whole =
         http->get(url, {(mib + 1) << 20, std::chrono::seconds(15), std::chrono::minutes(10)},
-                  [](const flea::HttpHead&) { return true; });
+                  [](const HttpHead&) { return true; });
     const double held = peak_growth_mib(before);
     std::printf(
         "package %llu MiB: peak resident set grew %.1f MiB while streamed to its file, "

@@ -24,7 +24,7 @@ namespace {
 using namespace pellora;
 
 // Hands out the bytes in reads of at most `step` bytes.
-class Reads : public flea::ByteSource {
+class Reads : public flea_host::ByteSource {
   public:
     Reads(std::string_view bytes, std::size_t step) : bytes_(bytes), step_(step) {}
     Result<std::size_t> read(std::span<char> buffer) override {
@@ -42,24 +42,24 @@ class Reads : public flea::ByteSource {
 std::vector<std::string> lines_of(std::string_view bytes, std::size_t step) {
     Reads source(bytes, step);
     std::vector<std::string> lines;
-    flea::read_helper_lines(source, [&](std::string_view line) { lines.emplace_back(line); });
+    flea_host::read_helper_lines(source, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 void check_message(std::string_view line) {
-    const auto msg = protocol::decode_helper_msg(line);
+    const auto msg = wire::decode_helper_msg(line);
     if (!msg) {
         if (msg.error().empty()) std::abort();
         return;
     }
-    const auto again = protocol::decode_helper_msg(protocol::encode_helper_msg(*msg));
+    const auto again = wire::decode_helper_msg(wire::encode_helper_msg(*msg));
     if (!again || !(*again == *msg)) std::abort();
 }
 
 void check_chord(std::string_view line) {
-    const auto words = flea::split_chord_words(line);
+    const auto words = wire::split_chord_words(line);
     if (std::ranges::any_of(words, [](std::string_view w) { return w.empty(); })) std::abort();
-    const auto payload = flea::chord_payload(line);
+    const auto payload = wire::chord_payload(line);
     if (!payload) return;
     const auto parsed = json::parse_strict(*payload);
     if (!parsed || !parsed->is_object() || !parsed->contains("kind")) std::abort();

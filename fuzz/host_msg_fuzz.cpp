@@ -8,7 +8,7 @@
 #include "wire/protocol.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace pellora::protocol;
+    using namespace pellora::wire;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const auto msg = decode_host_msg(line);
     if (msg) {

@@ -9,7 +9,7 @@
 #include "wire/settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace pellora::flea;
+    using namespace pellora::wire;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto settings = settings_from_text(text);
     if (!settings) return 0;

@@ -21,7 +21,9 @@
 #include "scan/detect.hpp"
 #include "scan/preprocess.hpp"
 
-namespace flea = pellora::flea;
+namespace helper = pellora::helper;
+namespace scan = pellora::scan;
+namespace wire = pellora::wire;
 
 namespace {
 
@@ -61,21 +63,21 @@ int main(int argc, char** argv) {
     const double capture = median_ms(100, [&] { screen->grab(full); });
     report("capture 1024x768 (GDI BitBlt of the screen)", 100, capture);
 
-    auto frame = flea::capture_region(*screen, *cursor);
+    auto frame = scan::capture_region(*screen, *cursor);
     const int px = cursor->x - frame->left, py = cursor->y - frame->top;
-    const auto region = flea::detect_tooltip(*frame, px, py);
-    const double around = median_ms(100, [&] { flea::capture_region(*screen, *cursor); });
+    const auto region = scan::detect_tooltip(*frame, px, py);
+    const double around = median_ms(100, [&] { scan::capture_region(*screen, *cursor); });
     report("capture around the cursor", 100, around);
-    const double detect = median_ms(300, [&] { flea::detect_tooltip(*frame, px, py); });
+    const double detect = median_ms(300, [&] { scan::detect_tooltip(*frame, px, py); });
     report("detection, tooltip at the cursor", 300, detect);
     std::printf("    found %d, box %dx%d\n", region.found, region.width, region.height);
-    const double prepare = median_ms(100, [&] { flea::prepare_ocr_image(*frame, region); });
+    const double prepare = median_ms(100, [&] { scan::prepare_ocr_image(*frame, region); });
     report("preprocessing the found box", 100, prepare);
 
-    flea::ScanWorker worker({screen.get(),
-                             pellora::ext::make_tesseract_factory(),
-                             {},
-                             {pellora::platform::read_regular_file, {}}});
+    helper::ScanWorker worker({screen.get(),
+                               pellora::ext::make_tesseract_factory(),
+                               {},
+                               {pellora::platform::read_regular_file, {}}});
     worker.handle(pellora::helper::SetTessdata{argv[1]});
     for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
     const int runs = 40;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     const double cpu0 = thread_cpu_ms();
     const double scan = median_ms(runs, [&] {
         const auto msg = worker.handle(pellora::helper::ScanRequest{});
-        if (const auto* r = msg ? std::get_if<pellora::protocol::ScanResult>(&*msg) : nullptr) {
+        if (const auto* r = msg ? std::get_if<pellora::wire::ScanResult>(&*msg) : nullptr) {
             std::string text = r->text;
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             read_right += text == expected;

@@ -14,7 +14,7 @@ struct Assembly {
     AppServices services;
     std::string page_origin;
     std::vector<std::string> args;
-    std::shared_ptr<flea::FleaHost> flea;
+    std::shared_ptr<flea_host::FleaHost> flea;
 };
 
 }  // namespace
@@ -29,11 +29,11 @@ desktop::ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::s
     };
     hooks.on_startup = [shared](desktop::Shell& shell) {
         const AppServices& services = shared->services;
-        const flea::FleaSettings loaded = flea::load_flea_settings(services.settings_files);
-        flea::FleaHostParts parts{shell, shell, services.settings_files, shared->page_origin,
-                                  services.language_data};
+        const wire::FleaSettings loaded = flea_host::load_flea_settings(services.settings_files);
+        flea_host::FleaHostParts parts{shell, shell, services.settings_files, shared->page_origin,
+                                       services.language_data};
         shared->flea =
-            flea::start_flea_host(std::move(parts), shared->args, loaded, services.supervisor);
+            flea_host::start_flea_host(std::move(parts), shared->args, loaded, services.supervisor);
         if (services.start_update_task) services.start_update_task(shell);
     };
     const auto commands = std::make_shared<const CommandTable>(

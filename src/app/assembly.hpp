@@ -18,9 +18,9 @@ namespace pellora::app {
 
 // What the platform provides, each made once.
 struct AppServices {
-    flea::SettingsFiles settings_files;
-    flea::SupervisorDeps supervisor;
-    std::shared_ptr<const flea::LanguageData> language_data;
+    flea_host::SettingsFiles settings_files;
+    flea_host::SupervisorDeps supervisor;
+    std::shared_ptr<const flea_host::LanguageData> language_data;
     std::function<void(const std::string& url)> open_in_browser;
     std::function<void(desktop::Shell&)> start_update_task;
     std::function<desktop::CommandOutcome(desktop::Shell&, std::string_view name,

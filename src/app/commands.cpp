@@ -60,10 +60,10 @@ Result<std::uint32_t> CallArgs::u32(const char* key) const {
     return out;
 }
 
-Result<flea::FleaSettings> CallArgs::settings(const char* key) const {
+Result<wire::FleaSettings> CallArgs::settings(const char* key) const {
     const auto v = present(key);
     if (!v) return fail(v.error());
-    auto s = flea::settings_from_object(**v);
+    auto s = wire::settings_from_object(**v);
     if (!s) return invalid(key, "expected a flea settings record");
     return std::move(*s);
 }

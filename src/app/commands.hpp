@@ -51,7 +51,7 @@ class CallArgs {
     Result<std::string> string(const char* key) const;
     Result<bool> boolean(const char* key) const;
     Result<std::uint32_t> u32(const char* key) const;
-    Result<flea::FleaSettings> settings(const char* key) const;
+    Result<wire::FleaSettings> settings(const char* key) const;
 
   private:
     Result<const nlohmann::json*> present(const char* key) const;

@@ -9,9 +9,9 @@
 
 namespace pellora::app {
 
-std::shared_ptr<const flea::LanguageData> make_language_data(const AppConfig& config) {
+std::shared_ptr<const flea_host::LanguageData> make_language_data(const AppConfig& config) {
     auto http = platform::make_http_client();
-    flea::ProvisionEnv env{
+    flea_host::ProvisionEnv env{
         *http,
         [](const char* name) -> std::optional<std::string> {
             const char* value = std::getenv(name);
@@ -24,9 +24,9 @@ std::shared_ptr<const flea::LanguageData> make_language_data(const AppConfig& co
         platform::read_regular_file,
     };
     const auto& data = config.language_data;
-    return std::make_shared<const flea::LanguageData>(
+    return std::make_shared<const flea_host::LanguageData>(
         std::move(http), std::move(env),
-        flea::LanguageDataSource{data.url, data.size, data.sha256});
+        flea_host::LanguageDataSource{data.url, data.size, data.sha256});
 }
 
 }  // namespace pellora::app

@@ -8,6 +8,6 @@
 
 namespace pellora::app {
 
-std::shared_ptr<const flea::LanguageData> make_language_data(const AppConfig& config);
+std::shared_ptr<const flea_host::LanguageData> make_language_data(const AppConfig& config);
 
 }  // namespace pellora::app

@@ -16,8 +16,8 @@ CommandOutcome done(const Result<>& result) {
     return CommandOutcome();
 }
 
-CommandOutcome settings_value(const flea::FleaSettings& settings) {
-    return ordered_json::parse(flea::settings_to_compact_json(settings));
+CommandOutcome settings_value(const wire::FleaSettings& settings) {
+    return ordered_json::parse(wire::settings_to_compact_json(settings));
 }
 
 // A row that answers at once.
@@ -29,9 +29,9 @@ PageCommand now(std::string_view name, std::function<CommandOutcome(const Comman
 
 // A row of the flea tooltip: refused while it is not running.
 PageCommand flea_row(const CommandTargets& targets, std::string_view name,
-                     std::function<CommandOutcome(flea::FleaHost&, const CommandCall&)> run) {
+                     std::function<CommandOutcome(flea_host::FleaHost&, const CommandCall&)> run) {
     return now(name, [flea = targets.flea, run = std::move(run)](const CommandCall& call) {
-        flea::FleaHost* host = flea ? flea() : nullptr;
+        flea_host::FleaHost* host = flea ? flea() : nullptr;
         if (!host) return CommandOutcome(fail("the flea tooltip is not running"));
         return run(*host, call);
     });
@@ -69,11 +69,11 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                 return CommandOutcome();
             }),
         flea_row(t, "flea_get_settings",
-                 [](flea::FleaHost& host, const CommandCall&) {
+                 [](flea_host::FleaHost& host, const CommandCall&) {
                      return settings_value(host.settings());
                  }),
         flea_row(t, "flea_set_settings",
-                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                 [](flea_host::FleaHost& host, const CommandCall& call) -> CommandOutcome {
                      const auto settings = CallArgs(call).settings("settings");
                      if (!settings) return fail(settings.error());
                      if (auto saved = host.set_settings(*settings); !saved) return done(saved);
@@ -81,17 +81,17 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                      return settings_value(host.settings());
                  }),
         flea_row(t, "flea_scan_now",
-                 [](flea::FleaHost& host, const CommandCall&) {
+                 [](flea_host::FleaHost& host, const CommandCall&) {
                      host.scan_now();
                      return CommandOutcome();
                  }),
         flea_row(t, "flea_overlay_hide",
-                 [](flea::FleaHost& host, const CommandCall&) {
+                 [](flea_host::FleaHost& host, const CommandCall&) {
                      host.overlay().hide();
                      return CommandOutcome();
                  }),
         flea_row(t, "flea_overlay_resize",
-                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                 [](flea_host::FleaHost& host, const CommandCall& call) -> CommandOutcome {
                      const CallArgs args(call);
                      const auto width = args.u32("width");
                      if (!width) return fail(width.error());
@@ -100,7 +100,7 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                      return done(host.overlay().resize(call.window, *width, *height));
                  }),
         flea_row(t, "flea_overlay_set_interactive",
-                 [](flea::FleaHost& host, const CommandCall& call) -> CommandOutcome {
+                 [](flea_host::FleaHost& host, const CommandCall& call) -> CommandOutcome {
                      const auto interactive = CallArgs(call).boolean("interactive");
                      if (!interactive) return fail(interactive.error());
                      return done(host.overlay().set_interactive(*interactive));

@@ -15,7 +15,7 @@ namespace pellora::app {
 // What the commands act on.
 struct CommandTargets {
     // The flea host, or none before the start-up hook has made it. Loop thread.
-    std::function<flea::FleaHost*()> flea;
+    std::function<flea_host::FleaHost*()> flea;
     std::function<void(const std::string& url)> open_in_browser;
     // An updater command by its name without "updater:". They take long, so
     // each runs on a thread of its own and never holds up the loop.

@@ -9,15 +9,15 @@ Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts pa
     return std::unique_ptr<ManifestUpdater>(new ManifestUpdater(std::move(parts), *current));
 }
 
-Result<> ManifestUpdater::fetch(const std::string& url, const flea::HttpLimits& limits,
-                                const flea::BodySink& sink) {
-    const auto success = [](const flea::HttpHead& head) {
+Result<> ManifestUpdater::fetch(const std::string& url, const HttpLimits& limits,
+                                const BodySink& sink) {
+    const auto success = [](const HttpHead& head) {
         return head.status >= 200 && head.status <= 299;
     };
     auto response = parts_.http->stream(url, limits, success, sink);
     if (!response.head) return fail("GET " + url + ": " + response.error.value_or(""));
     const auto& head = *response.head;
-    if (!success(head)) return fail("GET " + url + " -> HTTP " + flea::status_text(head));
+    if (!success(head)) return fail("GET " + url + " -> HTTP " + status_text(head));
     if (response.error || response.declined) {
         return fail("reading " + url + ": " + response.error.value_or("stopped"));
     }

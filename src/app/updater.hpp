@@ -18,14 +18,14 @@ namespace pellora::app {
 // A manifest is a few hundred bytes; a package far less than the cap, and never
 // in memory: it streams to a file. Either
 // request past its total time is abandoned, to be tried again at the next start.
-inline constexpr flea::HttpLimits update_manifest_limits{64 * 1024, flea::http_connect_timeout,
-                                                         std::chrono::seconds(30)};
+inline constexpr HttpLimits update_manifest_limits{64 * 1024, http_connect_timeout,
+                                                   std::chrono::seconds(30)};
 inline constexpr std::uint64_t update_package_max_bytes = 256 * 1024 * 1024;
-inline constexpr flea::HttpLimits update_package_limits{
-    update_package_max_bytes, flea::http_connect_timeout, std::chrono::minutes(10)};
+inline constexpr HttpLimits update_package_limits{update_package_max_bytes, http_connect_timeout,
+                                                  std::chrono::minutes(10)};
 
 struct UpdaterParts {
-    std::unique_ptr<flea::HttpClient> http;
+    std::unique_ptr<HttpClient> http;
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
@@ -63,8 +63,7 @@ class ManifestUpdater final : public Updater {
         : parts_(std::move(parts)), current_(std::move(current)) {}
 
     // GET `url` into `sink`, within `limits`; only a 2xx answer's body is read.
-    Result<> fetch(const std::string& url, const flea::HttpLimits& limits,
-                   const flea::BodySink& sink);
+    Result<> fetch(const std::string& url, const HttpLimits& limits, const BodySink& sink);
 
     UpdaterParts parts_;
     SemVer current_;

@@ -1,6 +1,6 @@
 #include "base/http_client.hpp"
 
-namespace pellora::flea {
+namespace pellora {
 
 std::string_view standard_reason(int status) {
     switch (status) {
@@ -78,4 +78,4 @@ std::string status_text(const HttpHead& head) {
     return text;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora

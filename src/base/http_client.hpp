@@ -10,7 +10,7 @@
 
 #include "base/result.hpp"
 
-namespace pellora::flea {
+namespace pellora {
 
 // The status line and the one header that matters, known before any body byte.
 struct HttpHead {
@@ -69,4 +69,4 @@ std::string status_text(const HttpHead& head);
 // The standard reason phrase of `status` (HTTP/2 status lines carry none).
 std::string_view standard_reason(int status);
 
-}  // namespace pellora::flea
+}  // namespace pellora

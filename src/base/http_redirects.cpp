@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace pellora::flea {
+namespace pellora {
 namespace {
 
 struct UrlParts {
@@ -192,4 +192,4 @@ std::optional<std::string> resolve_url(std::string_view base, std::string_view r
     return target.scheme + "://" + target.authority + target.path + target.query;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora

@@ -10,7 +10,7 @@
 
 #include "base/http_client.hpp"
 
-namespace pellora::flea {
+namespace pellora {
 
 inline constexpr int max_redirects = 5;
 
@@ -21,4 +21,4 @@ std::unique_ptr<HttpClient> following_redirects(std::unique_ptr<HttpClient> sing
 // without a fragment; none unless the result is an http(s) URL of printable ASCII.
 std::optional<std::string> resolve_url(std::string_view base, std::string_view reference);
 
-}  // namespace pellora::flea
+}  // namespace pellora

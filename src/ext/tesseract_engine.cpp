@@ -26,7 +26,7 @@ struct PixDestroyer {
 };
 using PixPtr = std::unique_ptr<Pix, PixDestroyer>;
 
-class TesseractEngine final : public flea::OcrEngine {
+class TesseractEngine final : public scan::OcrEngine {
   public:
     explicit TesseractEngine(OcrThreads threads) : threads_(threads) {}
     ~TesseractEngine() override { api_.End(); }
@@ -54,7 +54,7 @@ class TesseractEngine final : public flea::OcrEngine {
         api_.SetVariable(std::string(name).c_str(), std::string(value).c_str());
     }
 
-    std::optional<flea::Recognition> recognize(std::span<const std::uint8_t> bmp_file) override {
+    std::optional<scan::Recognition> recognize(std::span<const std::uint8_t> bmp_file) override {
         limit_threads();
         PixPtr pix(pixReadMem(bmp_file.data(), bmp_file.size()));
         if (!pix) return std::nullopt;
@@ -65,7 +65,7 @@ class TesseractEngine final : public flea::OcrEngine {
             api_.Clear();
             return std::nullopt;
         }
-        flea::Recognition result{std::string(text.get()), api_.MeanTextConf()};
+        scan::Recognition result{std::string(text.get()), api_.MeanTextConf()};
         api_.Clear();
         return result;
     }
@@ -89,13 +89,13 @@ class TesseractEngine final : public flea::OcrEngine {
 
 }  // namespace
 
-flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads) {
+scan::OcrEngineFactory make_tesseract_factory(OcrThreads threads) {
     return
         [threads](const std::filesystem::path& dir,
-                  std::span<const std::uint8_t> data) -> Result<std::unique_ptr<flea::OcrEngine>> {
+                  std::span<const std::uint8_t> data) -> Result<std::unique_ptr<scan::OcrEngine>> {
             auto engine = std::make_unique<TesseractEngine>(threads);
             if (auto ready = engine->init(dir, data); !ready) return fail(std::move(ready).error());
-            return std::unique_ptr<flea::OcrEngine>(std::move(engine));
+            return std::unique_ptr<scan::OcrEngine>(std::move(engine));
         };
 }
 

@@ -11,6 +11,6 @@ enum class OcrThreads {
 
 // Builds engines from the bytes of eng.traineddata ("eng", default engine mode).
 // Engines must be created and used on one thread; `threads` applies to that thread.
-flea::OcrEngineFactory make_tesseract_factory(OcrThreads threads = OcrThreads::one);
+scan::OcrEngineFactory make_tesseract_factory(OcrThreads threads = OcrThreads::one);
 
 }  // namespace pellora::ext

@@ -2,7 +2,7 @@
 
 #include "base/json_strict.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 std::string_view to_string(FleaErrorKind kind) {
     switch (kind) {
@@ -27,4 +27,4 @@ void emit_flea_error(desktop::EventSink& events, FleaErrorKind kind, std::string
     (void)events.emit_all(event_error, flea_error_payload(kind, message));
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -6,7 +6,7 @@
 #include "desktop/shell.hpp"
 #include "desktop/window.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 inline constexpr std::string_view event_scan = "flea:scan";
 inline constexpr std::string_view event_hide = "flea:hide";
@@ -37,4 +37,4 @@ std::string flea_error_payload(FleaErrorKind kind, std::string_view message);
 // Emits flea:error to every page; a failed emit is ignored.
 void emit_flea_error(desktop::EventSink& events, FleaErrorKind kind, std::string_view message);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -12,7 +12,7 @@
 #include "flea_host/overlay.hpp"
 #include "flea_host/settings_store.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 struct FleaHostParts {
     desktop::Windows& windows;
@@ -25,7 +25,7 @@ struct FleaHostParts {
 
 class FleaHost : public std::enable_shared_from_this<FleaHost> {
   public:
-    FleaHost(FleaHostParts parts, FleaSettings settings, std::unique_ptr<HelperLink> helper);
+    FleaHost(FleaHostParts parts, wire::FleaSettings settings, std::unique_ptr<HelperLink> helper);
     FleaHost(const FleaHost&) = delete;
     FleaHost& operator=(const FleaHost&) = delete;
 
@@ -34,10 +34,10 @@ class FleaHost : public std::enable_shared_from_this<FleaHost> {
     FleaState& state() { return state_; }
     Overlay& overlay() { return overlay_; }
 
-    FleaSettings settings() const { return state_.settings(); }
+    wire::FleaSettings settings() const { return state_.settings(); }
     // File first, then memory, helper, overlay, language data and the pages; a
     // failed save changes nothing.
-    Result<> set_settings(const FleaSettings& settings);
+    Result<> set_settings(const wire::FleaSettings& settings);
     // Asks the helper for a scan; the outcome comes as page events.
     void scan_now();
     // One language-data run in the background. Needs the host to be owned by a
@@ -53,4 +53,4 @@ class FleaHost : public std::enable_shared_from_this<FleaHost> {
     Overlay overlay_;
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

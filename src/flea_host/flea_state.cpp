@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 HelperLink::~HelperLink() {
     end_of_drops();
@@ -23,8 +23,8 @@ void HelperLink::end_of_drops() {
     dropped_ = 0;
 }
 
-Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
-    std::string line = protocol::encode_host_msg(msg);
+Result<> HelperLink::write_line(const wire::HostMsg& msg) {
+    std::string line = wire::encode_host_msg(msg);
     line.push_back('\n');
     std::lock_guard lock(mutex_);
     if (poisoned_) return fail("helper stdin poisoned");
@@ -42,12 +42,12 @@ Result<> HelperLink::write_line(const protocol::HostMsg& msg) {
     return {};
 }
 
-FleaSettings FleaState::settings() const {
+wire::FleaSettings FleaState::settings() const {
     std::lock_guard lock(settings_mutex_);
     return settings_;
 }
 
-void FleaState::set_settings(const FleaSettings& settings) {
+void FleaState::set_settings(const wire::FleaSettings& settings) {
     std::lock_guard lock(settings_mutex_);
     settings_ = settings;
 }
@@ -63,7 +63,7 @@ void FleaState::drop_helper() {
     dropped.swap(helper_);
 }
 
-void FleaState::send_to_helper(const protocol::HostMsg& msg) {
+void FleaState::send_to_helper(const wire::HostMsg& msg) {
     std::lock_guard slot(slot_mutex_);
     if (!helper_) return;
     try {
@@ -73,4 +73,4 @@ void FleaState::send_to_helper(const protocol::HostMsg& msg) {
     }
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -13,7 +13,7 @@
 #include "wire/protocol.hpp"
 #include "wire/settings.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 class HelperLink {
   public:
@@ -22,7 +22,7 @@ class HelperLink {
     HelperLink(const HelperLink&) = delete;
     HelperLink& operator=(const HelperLink&) = delete;
     // One whole line (compact JSON + LF) under the link's lock.
-    Result<> write_line(const protocol::HostMsg& msg);
+    Result<> write_line(const wire::HostMsg& msg);
 
   private:
     // A run of messages dropped on a full pipe is said twice at most: at its
@@ -38,22 +38,22 @@ class HelperLink {
 
 class FleaState {
   public:
-    FleaState(FleaSettings settings, std::unique_ptr<HelperLink> helper)
+    FleaState(wire::FleaSettings settings, std::unique_ptr<HelperLink> helper)
         : settings_(settings), helper_(std::move(helper)) {}
 
-    FleaSettings settings() const;
-    void set_settings(const FleaSettings& settings);
+    wire::FleaSettings settings() const;
+    void set_settings(const wire::FleaSettings& settings);
     bool has_helper();
     // Closes the helper's input, so it ends by itself.
     void drop_helper();
     // Writes to the helper when there is one; every failure is swallowed.
-    void send_to_helper(const protocol::HostMsg& msg);
+    void send_to_helper(const wire::HostMsg& msg);
 
   private:
     mutable std::mutex settings_mutex_;
-    FleaSettings settings_;
+    wire::FleaSettings settings_;
     std::mutex slot_mutex_;
     std::unique_ptr<HelperLink> helper_;
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

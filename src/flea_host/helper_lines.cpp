@@ -6,7 +6,7 @@
 
 #include "base/utf8.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 namespace {
 
@@ -16,7 +16,7 @@ void report_dropped_line() {
 
 }  // namespace
 
-void read_helper_lines(flea::ByteSource& source,
+void read_helper_lines(flea_host::ByteSource& source,
                        const std::function<void(std::string_view)>& on_line) {
     // Unread bytes of the stream; every line is cut off its front.
     std::string pending;
@@ -67,4 +67,4 @@ void read_helper_lines(flea::ByteSource& source,
     }
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -6,7 +6,7 @@
 
 #include "flea_host/helper_process.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 // The longest line the helper writes is far shorter; a longer one is dropped.
 inline constexpr std::size_t max_helper_line = 64 * 1024;
@@ -16,7 +16,7 @@ inline constexpr std::size_t max_helper_line = 64 * 1024;
 // A line longer than max_helper_line is dropped unread, with a word on
 // standard error. Returns when the stream ends, a read fails or a line is not
 // valid UTF-8.
-void read_helper_lines(flea::ByteSource& source,
+void read_helper_lines(flea_host::ByteSource& source,
                        const std::function<void(std::string_view)>& on_line);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -10,7 +10,7 @@
 
 #include "base/result.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 // What a write to the helper's input fails with when the helper has stopped
 // reading and its pipe is full: nothing of the bytes was written.
@@ -66,4 +66,4 @@ struct HelperProcess {
     std::shared_ptr<void> handles;
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

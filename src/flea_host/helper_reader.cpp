@@ -7,9 +7,9 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/routing.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
-void run_helper_reader(FleaHost& host, std::unique_ptr<flea::ByteSource> output,
+void run_helper_reader(FleaHost& host, std::unique_ptr<flea_host::ByteSource> output,
                        std::shared_ptr<void> handles) {
     bool shell_ended = false;
     try {
@@ -31,4 +31,4 @@ void run_helper_reader(FleaHost& host, std::unique_ptr<flea::ByteSource> output,
     handles.reset();
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

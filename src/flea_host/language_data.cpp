@@ -7,7 +7,7 @@
 
 #include "flea_host/flea_host.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 LanguageData::LanguageData(std::unique_ptr<HttpClient> http, ProvisionEnv env,
                            LanguageDataSource source, Start start)
@@ -29,4 +29,4 @@ void LanguageData::start(std::shared_ptr<FleaHost> host) const {
     }
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -7,7 +7,7 @@
 #include "base/http_client.hpp"
 #include "flea_host/tessdata_provision.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 class FleaHost;
 
@@ -31,4 +31,4 @@ class LanguageData {
     Start start_;
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

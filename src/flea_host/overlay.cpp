@@ -5,7 +5,7 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/overlay_placement.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 constexpr std::string_view overlay_path = "overlay/flea";
@@ -48,7 +48,7 @@ Result<> Overlay::ensure() {
     return windows_.call_on_loop([this] { return ensure_on_loop(); });
 }
 
-Result<> Overlay::show_for_scan(Point cursor, const FleaSettings& settings) {
+Result<> Overlay::show_for_scan(Point cursor, const wire::FleaSettings& settings) {
     return windows_.call_on_loop(
         [this, placement = Placement{cursor, settings}] { return show_on_loop(placement); });
 }
@@ -113,7 +113,7 @@ Result<> Overlay::place_on_loop(const Placement& placement, desktop::Size size) 
     const auto containing = windows_.monitor_containing(placement.cursor);
     const auto primary = windows_.primary_monitor();
     const Rect monitor = containing ? *containing : primary.value_or(Rect{});
-    const FleaSettings& s = placement.settings;
+    const wire::FleaSettings& s = placement.settings;
     const Point top_left = place_overlay(placement.cursor, {size.width, size.height}, monitor,
                                          s.anchor, s.offset_x, s.offset_y);
     if (auto moved = windows_.move_physical(overlay, top_left); !moved) return moved;
@@ -121,4 +121,4 @@ Result<> Overlay::place_on_loop(const Placement& placement, desktop::Size size) 
     return {};
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

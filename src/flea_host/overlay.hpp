@@ -12,7 +12,7 @@
 #include "desktop/shell.hpp"
 #include "wire/settings.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 // The window as created: hidden, off-screen, undecorated, transparent, on top,
 // never focused, no menu of the engine's own.
@@ -28,7 +28,7 @@ class Overlay {
     Result<> ensure();
     // Ensures, measures, places (by anchor and offsets), moves, shows without
     // focus, raises.
-    Result<> show_for_scan(Point cursor, const FleaSettings& settings);
+    Result<> show_for_scan(Point cursor, const wire::FleaSettings& settings);
     // Emits flea:hide to the overlay page, then hides the window if it exists.
     void hide();
     void destroy();
@@ -43,7 +43,7 @@ class Overlay {
     // What the scan shown last was placed for.
     struct Placement {
         Point cursor;
-        FleaSettings settings;
+        wire::FleaSettings settings;
     };
 
     Result<> ensure_on_loop();
@@ -56,4 +56,4 @@ class Overlay {
     std::optional<Placement> placed_;  // loop thread only
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 // Sums in 64 bits, so extreme offsets or sizes cannot overflow on the way.
@@ -12,7 +12,7 @@ std::int32_t to_i32(std::int64_t v) {
 
 }  // namespace
 
-Point place_overlay(Point cursor, OverlaySize size, Rect monitor, OverlayAnchor anchor,
+Point place_overlay(Point cursor, OverlaySize size, Rect monitor, wire::OverlayAnchor anchor,
                     std::int32_t offset_x, std::int32_t offset_y) {
     const std::int64_t cx = cursor.x, cy = cursor.y;
     const std::int64_t w = size.width, h = size.height;
@@ -22,7 +22,7 @@ Point place_overlay(Point cursor, OverlaySize size, Rect monitor, OverlayAnchor 
 
     std::int64_t x = 0, y = 0;
     switch (anchor) {
-        case OverlayAnchor::cursor:
+        case wire::OverlayAnchor::cursor:
             x = cx + offset_x + gap;
             y = cy + offset_y + gap;
             if (has_monitor) {
@@ -30,11 +30,11 @@ Point place_overlay(Point cursor, OverlaySize size, Rect monitor, OverlayAnchor 
                 if (y + h > my + mh - margin) y = cy - h - gap;
             }
             break;
-        case OverlayAnchor::top_right:
+        case wire::OverlayAnchor::top_right:
             x = mx + mw - w - margin;
             y = my + margin;
             break;
-        case OverlayAnchor::bottom_right:
+        case wire::OverlayAnchor::bottom_right:
             x = mx + mw - w - margin;
             y = my + mh - h - margin;
             break;
@@ -46,4 +46,4 @@ Point place_overlay(Point cursor, OverlaySize size, Rect monitor, OverlayAnchor 
     return Point{to_i32(x), to_i32(y)};
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

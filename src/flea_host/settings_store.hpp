@@ -11,7 +11,7 @@
 #include "base/result.hpp"
 #include "wire/settings.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 inline constexpr std::string_view settings_file_name = "flea.json";
 // The file is some two hundred bytes; anything much larger is not ours.
@@ -30,9 +30,9 @@ std::optional<std::filesystem::path> flea_settings_path(const SettingsFiles& fil
 
 // Never fails: a missing, unreadable or invalid file gives the default record, and
 // so does anything that is not a regular file of at most settings_max_bytes.
-FleaSettings load_flea_settings(const SettingsFiles& files);
+wire::FleaSettings load_flea_settings(const SettingsFiles& files);
 
 // On failure the previous file stays as it was.
-Result<> save_flea_settings(const SettingsFiles& files, const FleaSettings& settings);
+Result<> save_flea_settings(const SettingsFiles& files, const wire::FleaSettings& settings);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

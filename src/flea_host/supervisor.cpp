@@ -8,7 +8,7 @@
 #include "flea_host/overlay.hpp"
 #include "wire/command_line.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 Result<> start_detached(std::function<void()> body) {
@@ -49,13 +49,13 @@ std::vector<std::string> helper_arguments(std::span<const std::string> shell_arg
 
 std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
                                           std::span<const std::string> shell_args,
-                                          FleaSettings loaded, const SupervisorDeps& deps) {
+                                          wire::FleaSettings loaded, const SupervisorDeps& deps) {
     auto process = spawn(shell_args, deps);
     std::unique_ptr<HelperLink> link;
     if (process) {
         link = std::make_unique<HelperLink>(std::move(process->input));
         // The first line the helper receives; a failed write is ignored.
-        (void)link->write_line(protocol::HostConfig{loaded});
+        (void)link->write_line(wire::HostConfig{loaded});
     }
     // The host is whole before the reader starts, so the first line finds it.
     auto host = std::make_shared<FleaHost>(std::move(parts), loaded, std::move(link));
@@ -82,4 +82,4 @@ std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
     return host;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -13,7 +13,7 @@
 #include "flea_host/helper_process.hpp"
 #include "wire/settings.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 struct SupervisorDeps {
     // Full path of the running executable.
@@ -37,6 +37,6 @@ std::vector<std::string> helper_arguments(std::span<const std::string> shell_arg
 // shell runs on and says why on standard error.
 std::shared_ptr<FleaHost> start_flea_host(FleaHostParts parts,
                                           std::span<const std::string> shell_args,
-                                          FleaSettings loaded, const SupervisorDeps& deps);
+                                          wire::FleaSettings loaded, const SupervisorDeps& deps);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -8,7 +8,7 @@
 #include "flea_host/flea_host.hpp"
 #include "wire/protocol.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
@@ -31,7 +31,7 @@ std::optional<ProvisionResult> from_override(const ProvisionEnv& env, std::strin
     const auto file = dir / tessdata_file_name;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return std::nullopt;
-    const auto bytes = env.read_file(file, protocol::language_data_max_size);
+    const auto bytes = env.read_file(file, wire::language_data_max_size);
     if (!bytes) {
         refused = path_text_lossy(file) + ": " + bytes.error();
         return std::nullopt;
@@ -120,7 +120,7 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
     }
     if (result.dir) {
         host.state().send_to_helper(
-            protocol::HostTessdata{path_text_lossy(*result.dir), result.checked});
+            wire::HostTessdata{path_text_lossy(*result.dir), result.checked});
         return;
     }
     if (!result.no_config_dir) {
@@ -130,4 +130,4 @@ void report_language_data(FleaHost& host, const ProvisionResult& result, std::os
     emit_flea_error(host.events(), FleaErrorKind::ocr_unavailable, message_download_failed);
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -17,7 +17,7 @@
 #include "base/result.hpp"
 #include "wire/protocol.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 
 class FleaHost;
 
@@ -49,7 +49,7 @@ struct ProvisionResult {
     // nothing to report on standard error.
     bool no_config_dir = false;
     // With a directory: the file there as it was checked. The helper loads only these bytes.
-    protocol::LanguageDataId checked;
+    wire::LanguageDataId checked;
     // Why a TESSDATA_PREFIX file was passed over for the managed copy.
     std::optional<std::string> override_refused = std::nullopt;
 };
@@ -66,4 +66,4 @@ ProvisionResult provision_language_data(const ProvisionEnv& env, const LanguageD
 // diagnostic line on `err` (unless the config dir was unknown) and flea:error.
 void report_language_data(FleaHost& host, const ProvisionResult& result, std::ostream& err);
 
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

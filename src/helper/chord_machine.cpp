@@ -7,19 +7,19 @@
 
 namespace pellora::helper {
 
-using protocol::TallyAction;
+using wire::TallyAction;
 
 void ChordMachine::on_key(std::uint32_t vk, bool down) {
     std::lock_guard lock(mutex_);
     if (down) {
         key_down(vk);
-    } else if (vk == vk::right_control) {
+    } else if (vk == wire::vk::right_control) {
         right_control_up();
     }
 }
 
 void ChordMachine::key_down(std::uint32_t vk) {
-    if (vk == vk::right_control) {  // also every auto-repeat of a held right Ctrl
+    if (vk == wire::vk::right_control) {  // also every auto-repeat of a held right Ctrl
         state_ = ChordState{};
         state_.active = true;
         return;
@@ -28,25 +28,25 @@ void ChordMachine::key_down(std::uint32_t vk) {
 
     if (vk == scan_vk_.load(std::memory_order_relaxed)) {
         actions_.send(ActionScan{});
-    } else if (vk >= vk::f2 && vk <= vk::f5) {
+    } else if (vk >= wire::vk::f2 && vk <= wire::vk::f5) {
         static constexpr TallyAction tally[] = {TallyAction::add, TallyAction::remove_last,
                                                 TallyAction::increment,
                                                 TallyAction::remove_cheapest};
-        actions_.send(ActionTally{tally[vk - vk::f2]});
-    } else if (vk == vk::f6) {
+        actions_.send(ActionTally{tally[vk - wire::vk::f2]});
+    } else if (vk == wire::vk::f6) {
         actions_.send(ActionCycle{});
-    } else if (vk == vk::up || vk == vk::down) {
-        chords_.send(protocol::ChordFloor{vk == vk::up ? protocol::FloorDirection::up
-                                                       : protocol::FloorDirection::down});
-    } else if (vk >= vk::letter_a && vk <= vk::letter_z) {
+    } else if (vk == wire::vk::up || vk == wire::vk::down) {
+        chords_.send(wire::ChordFloor{vk == wire::vk::up ? wire::FloorDirection::up
+                                                         : wire::FloorDirection::down});
+    } else if (vk >= wire::vk::letter_a && vk <= wire::vk::letter_z) {
         if (!state_.letter) {
             state_.letter = static_cast<char>(vk);
-            chords_.send(protocol::ChordFocus{*state_.letter});
+            chords_.send(wire::ChordFocus{*state_.letter});
         }
-    } else if (vk >= vk::digit_0 && vk <= vk::digit_9) {
-        state_.digits.push_back(static_cast<char>('0' + (vk - vk::digit_0)));
-    } else if (vk >= vk::numpad_0 && vk <= vk::numpad_9) {
-        state_.digits.push_back(static_cast<char>('0' + (vk - vk::numpad_0)));
+    } else if (vk >= wire::vk::digit_0 && vk <= wire::vk::digit_9) {
+        state_.digits.push_back(static_cast<char>('0' + (vk - wire::vk::digit_0)));
+    } else if (vk >= wire::vk::numpad_0 && vk <= wire::vk::numpad_9) {
+        state_.digits.push_back(static_cast<char>('0' + (vk - wire::vk::numpad_0)));
     } else {
         state_ = ChordState{};
     }
@@ -62,9 +62,9 @@ void ChordMachine::right_control_up() {
     const auto [end, error] = std::from_chars(first, last, number);
     if (error != std::errc{} || end != last) return;  // beyond 32 bits
     if (number == 0) {
-        chords_.send(protocol::ChordAll{*ended.letter});
+        chords_.send(wire::ChordAll{*ended.letter});
     } else {
-        chords_.send(protocol::ChordToggle{*ended.letter, number});
+        chords_.send(wire::ChordToggle{*ended.letter, number});
     }
 }
 

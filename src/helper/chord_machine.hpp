@@ -20,7 +20,7 @@ struct ChordState {
 
 class ChordMachine {
   public:
-    ChordMachine(const std::atomic<std::uint32_t>& scan_vk, Sender<protocol::ChordEvent> chords,
+    ChordMachine(const std::atomic<std::uint32_t>& scan_vk, Sender<wire::ChordEvent> chords,
                  Sender<HotkeyAction> actions)
         : scan_vk_(scan_vk), chords_(std::move(chords)), actions_(std::move(actions)) {}
 
@@ -31,7 +31,7 @@ class ChordMachine {
     void right_control_up();
 
     const std::atomic<std::uint32_t>& scan_vk_;
-    Sender<protocol::ChordEvent> chords_;
+    Sender<wire::ChordEvent> chords_;
     Sender<HotkeyAction> actions_;
     std::mutex mutex_;
     ChordState state_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellora::flea {
+namespace pellora::helper {
 namespace {
 
 char ascii_lower(char c) {
@@ -27,4 +27,4 @@ bool is_game_process(std::string_view executable_path, std::string_view argv0) {
            is_game_executable(path_base_name(argv0));
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

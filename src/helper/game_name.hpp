@@ -2,7 +2,7 @@
 // Recognising the game's process by the name of its executable.
 #include <string_view>
 
-namespace pellora::flea {
+namespace pellora::helper {
 
 inline constexpr std::string_view game_executable = "EscapeFromTarkov.exe";
 
@@ -17,4 +17,4 @@ std::string_view path_base_name(std::string_view path);
 // a loader, its argv[0] has the game's name.
 bool is_game_process(std::string_view executable_path, std::string_view argv0);
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

@@ -27,14 +27,13 @@ void start_thread(F&& body) {
     }
 }
 
-void apply_host_msg(const protocol::HostMsg& msg, SettingsWords& words,
-                    const Sender<ScanJob>& jobs) {
-    if (const auto* config = std::get_if<protocol::HostConfig>(&msg)) {
+void apply_host_msg(const wire::HostMsg& msg, SettingsWords& words, const Sender<ScanJob>& jobs) {
+    if (const auto* config = std::get_if<wire::HostConfig>(&msg)) {
         words.apply(config->settings);
-    } else if (std::holds_alternative<protocol::HostScan>(msg)) {
-        jobs.send(ScanRequest{protocol::ScanSource::hotkey});
+    } else if (std::holds_alternative<wire::HostScan>(msg)) {
+        jobs.send(ScanRequest{wire::ScanSource::hotkey});
     } else {
-        const auto& tessdata = std::get<protocol::HostTessdata>(msg);
+        const auto& tessdata = std::get<wire::HostTessdata>(msg);
         jobs.send(SetTessdata{std::filesystem::path(tessdata.dir), tessdata.checked});
     }
 }
@@ -47,12 +46,12 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     const bool debug = wire::has_switch(args, wire::flea_debug_switch);
 
     static SettingsWords words;
-    static flea::MouseRecord mouse;
+    static helper::MouseRecord mouse;
 
     auto [lines, line_rx] = make_channel<std::string>();
     start_thread([rx = std::move(line_rx)]() mutable { run_writer(std::move(rx)); });
 
-    auto [chords, chord_rx] = make_channel<protocol::ChordEvent>();
+    auto [chords, chord_rx] = make_channel<wire::ChordEvent>();
     start_thread([rx = std::move(chord_rx), lines]() mutable {
         run_chord_thread(std::move(rx), std::move(lines));
     });
@@ -65,20 +64,20 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
 
     start_thread([jobs]() {
         run_stdin_reader([&](const std::string& line) {
-            if (auto msg = protocol::decode_host_msg(line)) apply_host_msg(*msg, words, jobs);
+            if (auto msg = wire::decode_host_msg(line)) apply_host_msg(*msg, words, jobs);
         });
     });
 
-    flea::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
-                                   debug ? env.executable_dir : std::nullopt,
-                                   std::move(env.language_data)};
+    helper::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
+                                     debug ? env.executable_dir : std::nullopt,
+                                     std::move(env.language_data)};
     start_thread([rx = std::move(job_rx), lines, deps = std::move(scan_deps)]() mutable {
-        flea::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
+        helper::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
     });
 
     helper::GameCheck* game = env.game.get();
     start_thread([jobs, lines, game]() {
-        flea::run_hover_thread(
+        helper::run_hover_thread(
             mouse, words.hover_delay_ms, [game] { return game && game->game_in_front(); }, jobs,
             lines);
     });

@@ -16,7 +16,7 @@ struct HelperEnvironment {
     std::unique_ptr<helper::InputHooks> hooks;
     std::unique_ptr<scan::Screen> screen;
     std::unique_ptr<helper::GameCheck> game;
-    flea::OcrEngineFactory make_engine;
+    scan::OcrEngineFactory make_engine;
     LanguageDataAccess language_data;
     std::optional<std::filesystem::path> executable_dir;
 };

@@ -6,17 +6,17 @@ void run_action_thread(Receiver<HotkeyAction> actions, Sender<ScanJob> jobs,
                        Sender<std::string> lines) {
     while (auto action = actions.recv()) {
         if (std::holds_alternative<ActionScan>(*action)) {
-            jobs.send(ScanRequest{protocol::ScanSource::hotkey});
+            jobs.send(ScanRequest{wire::ScanSource::hotkey});
         } else if (const auto* tally = std::get_if<ActionTally>(&*action)) {
-            lines.send(protocol::encode_helper_msg(protocol::Tally{tally->action}));
+            lines.send(wire::encode_helper_msg(wire::Tally{tally->action}));
         } else {
-            lines.send(protocol::encode_helper_msg(protocol::Cycle{}));
+            lines.send(wire::encode_helper_msg(wire::Cycle{}));
         }
     }
 }
 
-void run_chord_thread(Receiver<protocol::ChordEvent> chords, Sender<std::string> lines) {
-    while (auto event = chords.recv()) lines.send(protocol::format_chord_event(*event));
+void run_chord_thread(Receiver<wire::ChordEvent> chords, Sender<std::string> lines) {
+    while (auto event = chords.recv()) lines.send(wire::format_chord_event(*event));
 }
 
 }  // namespace pellora::helper

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace pellora::flea {
+namespace pellora::helper {
 
 std::int32_t chebyshev_distance(Point a, Point b) {
     const auto dx = std::llabs(std::int64_t{a.x} - b.x);
@@ -57,9 +57,9 @@ void run_hover_thread(const MouseRecord& mouse, const std::atomic<std::uint32_t>
         const auto outcome =
             tracker.poll(position, counter, HoverTracker::Clock::now(),
                          hover_delay_ms.load(std::memory_order_relaxed), game_in_front);
-        if (outcome.leave) lines.send(protocol::encode_helper_msg(protocol::HoverLeave{}));
-        if (outcome.scan) jobs.send(helper::ScanRequest{protocol::ScanSource::hover});
+        if (outcome.leave) lines.send(wire::encode_helper_msg(wire::HoverLeave{}));
+        if (outcome.scan) jobs.send(helper::ScanRequest{wire::ScanSource::hover});
     }
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

@@ -12,7 +12,7 @@
 #include "helper/channel.hpp"
 #include "helper/jobs.hpp"
 
-namespace pellora::flea {
+namespace pellora::helper {
 
 // x in the upper 32 bits, y in the lower, each reinterpreted as unsigned.
 constexpr std::uint64_t pack_point(Point p) {
@@ -69,4 +69,4 @@ void run_hover_thread(const MouseRecord& mouse, const std::atomic<std::uint32_t>
                       std::function<bool()> game_in_front, Sender<helper::ScanJob> jobs,
                       Sender<std::string> lines);
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

@@ -9,17 +9,17 @@
 namespace pellora::helper {
 
 struct ScanRequest {
-    protocol::ScanSource source = protocol::ScanSource::hotkey;
+    wire::ScanSource source = wire::ScanSource::hotkey;
 };
 struct SetTessdata {
     std::filesystem::path dir;
-    std::optional<protocol::LanguageDataId> checked = std::nullopt;  // see protocol::HostTessdata
+    std::optional<wire::LanguageDataId> checked = std::nullopt;  // see wire::HostTessdata
 };
 using ScanJob = std::variant<ScanRequest, SetTessdata>;
 
 struct ActionScan {};
 struct ActionTally {
-    protocol::TallyAction action = protocol::TallyAction::add;
+    wire::TallyAction action = wire::TallyAction::add;
 };
 struct ActionCycle {};
 using HotkeyAction = std::variant<ActionScan, ActionTally, ActionCycle>;

@@ -6,11 +6,11 @@ namespace pellora::helper {
 
 Result<std::string> read_language_data(const LanguageDataAccess& access,
                                        const std::filesystem::path& dir,
-                                       const std::optional<protocol::LanguageDataId>& checked) {
+                                       const std::optional<wire::LanguageDataId>& checked) {
     const auto file = dir / language_data_file;
     if (!access.read_file || (checked && !access.sha256_hex))
         return fail("no way to read the language data");
-    const std::uint64_t most = checked ? checked->size : protocol::language_data_max_size;
+    const std::uint64_t most = checked ? checked->size : wire::language_data_max_size;
     auto bytes = access.read_file(file, most);
     if (!bytes)
         return fail("cannot read the language data " + path_text_lossy(file) + ": " +

@@ -28,6 +28,6 @@ struct LanguageDataAccess {
 // The bytes of `dir`/eng.traineddata, or why they must not be loaded.
 Result<std::string> read_language_data(const LanguageDataAccess& access,
                                        const std::filesystem::path& dir,
-                                       const std::optional<protocol::LanguageDataId>& checked);
+                                       const std::optional<wire::LanguageDataId>& checked);
 
 }  // namespace pellora::helper

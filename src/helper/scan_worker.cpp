@@ -10,10 +10,10 @@
 #include "scan/detect.hpp"
 #include "scan/preprocess.hpp"
 
-namespace pellora::flea {
+namespace pellora::helper {
 
-using protocol::ScanFailed;
-using protocol::ScanFailReason;
+using wire::ScanFailed;
+using wire::ScanFailReason;
 
 namespace {
 
@@ -27,7 +27,7 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 
 }  // namespace
 
-void configure_engine(OcrEngine& engine) {
+void configure_engine(scan::OcrEngine& engine) {
     engine.set_variable("user_defined_dpi", "300");
     engine.set_variable("tessedit_char_whitelist", ocr_whitelist);
     // The image is always dark text on white; retrying each doubtful line inverted
@@ -35,7 +35,7 @@ void configure_engine(OcrEngine& engine) {
     engine.set_variable("tessedit_do_invert", "0");
 }
 
-std::optional<protocol::HelperMsg> ScanWorker::handle(const helper::ScanJob& job) {
+std::optional<wire::HelperMsg> ScanWorker::handle(const helper::ScanJob& job) {
     if (const auto* request = std::get_if<helper::ScanRequest>(&job)) return scan(request->source);
     set_tessdata(std::get<helper::SetTessdata>(job));
     return std::nullopt;
@@ -49,7 +49,7 @@ void ScanWorker::set_tessdata(const helper::SetTessdata& tessdata) {
     state_ = EngineState::none;
 }
 
-Result<std::unique_ptr<OcrEngine>> ScanWorker::load_engine() const {
+Result<std::unique_ptr<scan::OcrEngine>> ScanWorker::load_engine() const {
     const auto data =
         helper::read_language_data(deps_.language_data, tessdata_->dir, tessdata_->checked);
     if (!data) return fail(data.error());
@@ -77,32 +77,32 @@ bool ScanWorker::ensure_engine() {
     return true;
 }
 
-void ScanWorker::write_debug_images(std::uint64_t id, const OcrImages& images) const {
+void ScanWorker::write_debug_images(std::uint64_t id, const scan::OcrImages& images) const {
     if (!deps_.debug_dir) return;
     const std::string stem = "flea-" + std::to_string(id);
     const auto& grey = images.grey_crop;
     const auto& ocr = images.ocr;
     write_file(*deps_.debug_dir / (stem + "-raw.bmp"),
-               encode_gray_bmp(grey.pixels, grey.width, grey.height));
+               scan::encode_gray_bmp(grey.pixels, grey.width, grey.height));
     write_file(*deps_.debug_dir / (stem + "-ocr.bmp"),
-               encode_gray_bmp(ocr.pixels, ocr.width, ocr.height));
+               scan::encode_gray_bmp(ocr.pixels, ocr.width, ocr.height));
 }
 
-protocol::HelperMsg ScanWorker::scan(protocol::ScanSource source) {
+wire::HelperMsg ScanWorker::scan(wire::ScanSource source) {
     const std::uint64_t id = next_id_++;
     const Point cursor =
         deps_.screen ? deps_.screen->cursor_position().value_or(Point{0, 0}) : Point{0, 0};
     if (!ensure_engine()) return ScanFailed{id, ScanFailReason::ocr_unavailable};
 
     if (!deps_.screen) return ScanFailed{id, ScanFailReason::capture_failed};
-    const auto frame = capture_region(*deps_.screen, cursor);
+    const auto frame = scan::capture_region(*deps_.screen, cursor);
     if (!frame) return ScanFailed{id, ScanFailReason::capture_failed};
-    if (is_black_frame(*frame)) return ScanFailed{id, ScanFailReason::black};
+    if (scan::is_black_frame(*frame)) return ScanFailed{id, ScanFailReason::black};
 
-    const auto region =
-        detect_tooltip(*frame, static_cast<std::int32_t>(std::int64_t{cursor.x} - frame->left),
-                       static_cast<std::int32_t>(std::int64_t{cursor.y} - frame->top));
-    const OcrImages images = prepare_ocr_image(*frame, region);
+    const auto region = scan::detect_tooltip(
+        *frame, static_cast<std::int32_t>(std::int64_t{cursor.x} - frame->left),
+        static_cast<std::int32_t>(std::int64_t{cursor.y} - frame->top));
+    const scan::OcrImages images = scan::prepare_ocr_image(*frame, region);
     write_debug_images(id, images);
 
     const EngineState wanted = region.found ? EngineState::block : EngineState::line;
@@ -111,13 +111,13 @@ protocol::HelperMsg ScanWorker::scan(protocol::ScanSource source) {
         state_ = wanted;
     }
 
-    const auto bmp = encode_gray_bmp(images.ocr.pixels, images.ocr.width, images.ocr.height);
+    const auto bmp = scan::encode_gray_bmp(images.ocr.pixels, images.ocr.width, images.ocr.height);
     const auto recognition = engine_->recognize(bmp);
     if (!recognition) return ScanFailed{id, ScanFailReason::no_tooltip};
-    const auto alnum = count_alnum(recognition->text);
+    const auto alnum = scan::count_alnum(recognition->text);
     if (!alnum || *alnum < min_alnum) return ScanFailed{id, ScanFailReason::no_tooltip};
 
-    protocol::ScanResult result;
+    wire::ScanResult result;
     result.id = id;
     result.text = recognition->text;
     result.confidence = static_cast<std::uint8_t>(std::clamp(recognition->confidence, 0, 100));
@@ -131,11 +131,11 @@ protocol::HelperMsg ScanWorker::scan(protocol::ScanSource source) {
 
 void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
                      ScanWorkerDeps deps) {
-    lines.send(protocol::encode_helper_msg(protocol::Ready{true}));
+    lines.send(wire::encode_helper_msg(wire::Ready{true}));
     ScanWorker worker(std::move(deps));
     while (auto job = jobs.recv()) {
-        if (auto msg = worker.handle(*job)) lines.send(protocol::encode_helper_msg(*msg));
+        if (auto msg = worker.handle(*job)) lines.send(wire::encode_helper_msg(*msg));
     }
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

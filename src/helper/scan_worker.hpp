@@ -14,16 +14,18 @@
 #include "scan/ocr_engine.hpp"
 #include "scan/screen.hpp"
 
-namespace pellora::flea {
-
+namespace pellora::scan {
 struct OcrImages;
+}  // namespace pellora::scan
+
+namespace pellora::helper {
 
 // What the engine may read; the space keeps words apart.
 inline constexpr std::string_view ocr_whitelist =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.()'/&+";
 
 // Settings written once into every new engine, before its first page mode.
-void configure_engine(OcrEngine& engine);
+void configure_engine(scan::OcrEngine& engine);
 
 // The page-segmentation mode: a detected box is read as a block of text, the
 // strip beside the cursor as one line.
@@ -33,7 +35,7 @@ constexpr std::string_view page_mode(bool box_found) {
 
 struct ScanWorkerDeps {
     scan::Screen* screen = nullptr;
-    OcrEngineFactory make_engine;
+    scan::OcrEngineFactory make_engine;
     // Where --flea-debug images go (the executable's folder); empty: no images.
     std::optional<std::filesystem::path> debug_dir;
     // How the language data is read before an engine is built from it.
@@ -48,21 +50,21 @@ class ScanWorker {
     explicit ScanWorker(ScanWorkerDeps deps) : deps_(std::move(deps)) {}
 
     // Handles one job; a scan request yields its one message, tessdata nothing.
-    std::optional<protocol::HelperMsg> handle(const helper::ScanJob& job);
+    std::optional<wire::HelperMsg> handle(const helper::ScanJob& job);
 
     EngineState engine_state() const { return state_; }
 
   private:
-    protocol::HelperMsg scan(protocol::ScanSource source);
+    wire::HelperMsg scan(wire::ScanSource source);
     void set_tessdata(const helper::SetTessdata& tessdata);
-    Result<std::unique_ptr<OcrEngine>> load_engine() const;
+    Result<std::unique_ptr<scan::OcrEngine>> load_engine() const;
     bool ensure_engine();
-    void write_debug_images(std::uint64_t id, const OcrImages& images) const;
+    void write_debug_images(std::uint64_t id, const scan::OcrImages& images) const;
 
     ScanWorkerDeps deps_;
     std::optional<helper::SetTessdata> tessdata_;
     std::string last_load_error_;  // said once on standard error, not at every scan
-    std::unique_ptr<OcrEngine> engine_;
+    std::unique_ptr<scan::OcrEngine> engine_;
     EngineState state_ = EngineState::none;
     std::uint64_t next_id_ = 1;
 };
@@ -71,4 +73,4 @@ class ScanWorker {
 void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
                      ScanWorkerDeps deps);
 
-}  // namespace pellora::flea
+}  // namespace pellora::helper

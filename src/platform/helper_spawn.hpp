@@ -12,7 +12,7 @@ namespace pellora::platform {
 // Starts `exe` with `args` (not including the program path): standard input and
 // output piped, standard error, working directory and environment inherited,
 // no console window. Never through a shell.
-Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                         const std::vector<std::string>& args);
+Result<flea_host::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                              const std::vector<std::string>& args);
 
 }  // namespace pellora::platform

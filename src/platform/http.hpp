@@ -8,6 +8,6 @@ namespace pellora::platform {
 // This platform's HTTP client (libcurl on Linux, WinHTTP on Windows): no extra
 // headers, the limits each request gives, redirects followed as
 // base/http_redirects.hpp says.
-std::unique_ptr<flea::HttpClient> make_http_client();
+std::unique_ptr<HttpClient> make_http_client();
 
 }  // namespace pellora::platform

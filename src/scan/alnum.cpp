@@ -6,7 +6,7 @@
 
 #include "base/utf8.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 // Alphabetic, Nd, Nl and No code points as merged ranges, Unicode 14.0.
@@ -231,4 +231,4 @@ std::optional<std::size_t> count_alnum(std::string_view utf8) {
     return count;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 // True for a code point with the Unicode Alphabetic property or a numeric
 // general category (Nd, Nl, No).
@@ -12,4 +12,4 @@ bool is_unicode_alnum(char32_t c);
 // Alphanumeric code points in well-formed UTF-8 text; nothing for malformed text.
 std::optional<std::size_t> count_alnum(std::string_view utf8);
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 std::optional<Rect> capture_area(Point cursor, const Rect& vs) {
     // 64-bit so that a cursor near the int32 limits cannot overflow.
@@ -85,4 +85,4 @@ std::vector<std::uint8_t> encode_gray_bmp(std::span<const std::uint8_t> grey, st
     return out;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

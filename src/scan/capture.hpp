@@ -10,7 +10,7 @@
 #include "scan/screen.hpp"
 #include "scan/screen_frame.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 // Half the grab size: the region spans the cursor +-520 horizontally, +-420 vertically.
 inline constexpr std::int32_t capture_half_width = 520;
@@ -43,4 +43,4 @@ bool is_black_frame(const ScreenFrame& frame);
 std::vector<std::uint8_t> encode_gray_bmp(std::span<const std::uint8_t> grey, std::uint32_t width,
                                           std::uint32_t height);
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

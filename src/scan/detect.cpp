@@ -5,7 +5,7 @@
 
 #include "scan/capture.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 constexpr std::int32_t seed_dx = 13;
@@ -224,4 +224,4 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
     return fallback_strip(frame, px, py);
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

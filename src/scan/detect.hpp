@@ -7,7 +7,7 @@
 #include "base/geometry.hpp"
 #include "scan/screen_frame.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 // The region OCR reads, in frame coordinates.
 struct TooltipRegion {
@@ -33,4 +33,4 @@ std::optional<Rect> find_tooltip_box(const ScreenFrame& frame, std::int32_t x0, 
 // fallback strip beside the cursor is returned.
 TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int32_t py);
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 struct Recognition {
     std::string text;
@@ -31,4 +31,4 @@ class OcrEngine {
 using OcrEngineFactory = std::function<Result<std::unique_ptr<OcrEngine>>(
     const std::filesystem::path& dir, std::span<const std::uint8_t> language_data)>;
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -5,7 +5,7 @@
 
 #include "scan/capture.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 std::uint32_t clamp_to(std::int64_t v, std::uint32_t limit) {
@@ -95,4 +95,4 @@ OcrImages prepare_ocr_image(const ScreenFrame& frame, const TooltipRegion& regio
     return out;
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -7,7 +7,7 @@
 #include "scan/detect.hpp"
 #include "scan/screen_frame.hpp"
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 // One byte per pixel, rows top to bottom and contiguous.
 struct GrayImage {
@@ -31,4 +31,4 @@ std::uint8_t otsu_threshold(const std::array<std::uint32_t, 256>& histogram);
 // The region is clamped into the frame first; detection's regions always fit.
 OcrImages prepare_ocr_image(const ScreenFrame& frame, const TooltipRegion& region);
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -14,7 +14,7 @@ class Screen {
     // Position and size of the whole virtual desktop.
     virtual Rect virtual_screen() = 0;
     // Grabs `area` (non-empty, inside the virtual desktop) as B,G,R,X pixels.
-    virtual std::optional<flea::ScreenFrame> grab(const Rect& area) = 0;
+    virtual std::optional<scan::ScreenFrame> grab(const Rect& area) = 0;
 };
 
 }  // namespace pellora::scan

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::scan {
 
 // One grabbed rectangle of the desktop: rows top to bottom, 4 bytes per pixel
 // in the order B, G, R, X (the fourth byte is never read).
@@ -14,4 +14,4 @@ struct ScreenFrame {
     std::uint32_t height = 0;
 };
 
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -6,7 +6,7 @@
 #include "base/json_strict.hpp"
 #include "base/utf8.hpp"
 
-namespace pellora::flea {
+namespace pellora::wire {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -98,4 +98,4 @@ std::optional<std::string> chord_payload(std::string_view line) {
     return json::dump_compact(payload);
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::wire

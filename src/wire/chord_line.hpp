@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::wire {
 
 // The first `most` words of `line` split at runs of Unicode White_Space. Bytes
 // that are not valid UTF-8 stay inside words.
@@ -17,4 +17,4 @@ std::vector<std::string_view> split_chord_words(
 // nothing when the line has no known form.
 std::optional<std::string> chord_payload(std::string_view line);
 
-}  // namespace pellora::flea
+}  // namespace pellora::wire

@@ -4,7 +4,7 @@
 
 #include "base/json_strict.hpp"
 
-namespace pellora::protocol {
+namespace pellora::wire {
 namespace {
 
 using Json = nlohmann::json;
@@ -58,7 +58,7 @@ std::optional<HostMsg> decode_host_msg(std::string_view line) {
     const auto tag = tag_of(*parsed);
     if (!tag) return std::nullopt;
     if (*tag == "config") {
-        auto settings = flea::settings_from_object(*parsed);
+        auto settings = wire::settings_from_object(*parsed);
         if (!settings) return std::nullopt;
         return HostConfig{*settings};
     }
@@ -88,7 +88,7 @@ std::string encode_host_msg(const HostMsg& msg) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, HostConfig>) {
                 out["t"] = "config";
-                flea::append_settings(out, m.settings);
+                wire::append_settings(out, m.settings);
             } else if constexpr (std::is_same_v<T, HostScan>) {
                 out["t"] = "scan";
             } else {
@@ -251,4 +251,4 @@ std::string format_chord_event(const ChordEvent& event) {
         event);
 }
 
-}  // namespace pellora::protocol
+}  // namespace pellora::wire

@@ -11,11 +11,11 @@
 #include "base/result.hpp"
 #include "wire/settings.hpp"
 
-namespace pellora::protocol {
+namespace pellora::wire {
 
 // ---- shell -> helper ----
 struct HostConfig {
-    flea::FleaSettings settings;
+    wire::FleaSettings settings;
     bool operator==(const HostConfig&) const = default;
 };
 struct HostScan {
@@ -111,4 +111,4 @@ using ChordEvent = std::variant<ChordFocus, ChordToggle, ChordAll, ChordFloor>;
 
 std::string format_chord_event(const ChordEvent& event);
 
-}  // namespace pellora::protocol
+}  // namespace pellora::wire

@@ -4,7 +4,7 @@
 
 #include "base/json_strict.hpp"
 
-namespace pellora::flea {
+namespace pellora::wire {
 namespace {
 constexpr std::array<std::string_view, 3> anchor_names{"cursor", "topRight", "bottomRight"};
 }
@@ -71,4 +71,4 @@ std::optional<FleaSettings> settings_from_text(std::string_view text) {
     return settings_from_object(*parsed);
 }
 
-}  // namespace pellora::flea
+}  // namespace pellora::wire

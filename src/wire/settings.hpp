@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace pellora::flea {
+namespace pellora::wire {
 
 enum class OverlayAnchor : std::uint8_t { cursor, top_right, bottom_right };
 
@@ -51,4 +51,4 @@ std::string settings_to_pretty_json(const FleaSettings& settings);
 // The file reader: one object, nothing but JSON whitespace around it.
 std::optional<FleaSettings> settings_from_text(std::string_view text);
 
-}  // namespace pellora::flea
+}  // namespace pellora::wire

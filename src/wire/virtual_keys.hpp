@@ -3,7 +3,7 @@
 // on every platform.
 #include <cstdint>
 
-namespace pellora::vk {
+namespace pellora::wire::vk {
 inline constexpr std::uint32_t up = 0x26;
 inline constexpr std::uint32_t down = 0x28;
 inline constexpr std::uint32_t digit_0 = 0x30;
@@ -24,4 +24,4 @@ inline constexpr std::uint32_t left_control = 0xA2;
 inline constexpr std::uint32_t right_control = 0xA3;
 // A code no key sends; platforms map keys they cannot name to it, which cancels a chord.
 inline constexpr std::uint32_t unmapped = 0xFF;
-}  // namespace pellora::vk
+}  // namespace pellora::wire::vk

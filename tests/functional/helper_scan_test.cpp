@@ -112,13 +112,13 @@ class HelperScanTest : public ::testing::Test {
         return {};
     }
 
-    protocol::HelperMsg scan() {
+    wire::HelperMsg scan() {
         helper_->write("{\"t\":\"scan\"}\n");
         const auto line = helper_->read_line(30s);
         EXPECT_TRUE(line) << "no answer to a scan";
-        auto msg = protocol::decode_helper_msg(line.value_or(""));
+        auto msg = wire::decode_helper_msg(line.value_or(""));
         EXPECT_TRUE(msg) << msg.error() << ": " << line.value_or("");
-        return msg.value_or(protocol::HelperMsg{protocol::Cycle{}});
+        return msg.value_or(wire::HelperMsg{wire::Cycle{}});
     }
 
     fs::path dir_;
@@ -157,8 +157,7 @@ TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
     start_helper({"--flea-debug"});
 
     // Before any language data nothing is captured, and the id is used up.
-    EXPECT_EQ(scan(), protocol::HelperMsg(
-                          protocol::ScanFailed{1, protocol::ScanFailReason::ocr_unavailable}));
+    EXPECT_EQ(scan(), wire::HelperMsg(wire::ScanFailed{1, wire::ScanFailReason::ocr_unavailable}));
     EXPECT_FALSE(fs::exists(dir_ / "flea-1-raw.bmp"));
 
     helper_->write(tessdata_line);
@@ -174,8 +173,8 @@ TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
         const Box tip = hover(cell);
         const auto msg = scan();
         ++id;
-        ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
-        const auto& r = std::get<protocol::ScanResult>(msg);
+        ASSERT_TRUE(std::holds_alternative<wire::ScanResult>(msg));
+        const auto& r = std::get<wire::ScanResult>(msg);
         EXPECT_EQ(r.id, id);
         EXPECT_EQ(trimmed(r.text), name);
         EXPECT_FALSE(r.fallback);
@@ -183,7 +182,7 @@ TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
         EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{tip.x, tip.y, tip.w, tip.h + 1}));
         EXPECT_EQ(r.cursor,
                   (std::array<std::int32_t, 2>{cell.x + cell.w / 2, cell.y + cell.h / 2}));
-        EXPECT_EQ(r.source, protocol::ScanSource::hotkey);
+        EXPECT_EQ(r.source, wire::ScanSource::hotkey);
 
         // Debug images of this scan, named by its id: the grey box and the OCR image.
         const auto stem = dir_ / ("flea-" + std::to_string(id));
@@ -215,8 +214,8 @@ TEST_F(HelperScanTest, FallbackStripReadsTextBesideThePointer) {
     const int cx = 600, cy = 560;
     move_pointer(cx, cy);
     const auto msg = scan();
-    ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
-    const auto& r = std::get<protocol::ScanResult>(msg);
+    ASSERT_TRUE(std::holds_alternative<wire::ScanResult>(msg));
+    const auto& r = std::get<wire::ScanResult>(msg);
     EXPECT_TRUE(r.fallback);
     EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{cx + 8, cy - 36, 420, 28}));
     EXPECT_EQ(trimmed(r.text), "Bolts");
@@ -269,15 +268,15 @@ TEST_F(HelperScanTest, LanguageDataChangedAfterItsCheckIsRefusedAndTheHelperLive
         // Checked as it was, changed before the first scan builds the engine.
         helper_->write(checked_line);
         c.change();
-        EXPECT_EQ(scan(), protocol::HelperMsg(protocol::ScanFailed{
-                              ++id, protocol::ScanFailReason::ocr_unavailable}));
-        EXPECT_EQ(scan(), protocol::HelperMsg(protocol::ScanFailed{
-                              ++id, protocol::ScanFailReason::ocr_unavailable}));
+        EXPECT_EQ(scan(),
+                  wire::HelperMsg(wire::ScanFailed{++id, wire::ScanFailReason::ocr_unavailable}));
+        EXPECT_EQ(scan(),
+                  wire::HelperMsg(wire::ScanFailed{++id, wire::ScanFailReason::ocr_unavailable}));
         put(good);
         const auto msg = scan();
-        ASSERT_TRUE(std::holds_alternative<protocol::ScanResult>(msg));
-        EXPECT_EQ(std::get<protocol::ScanResult>(msg).id, ++id);
-        EXPECT_EQ(trimmed(std::get<protocol::ScanResult>(msg).text), name);
+        ASSERT_TRUE(std::holds_alternative<wire::ScanResult>(msg));
+        EXPECT_EQ(std::get<wire::ScanResult>(msg).id, ++id);
+        EXPECT_EQ(trimmed(std::get<wire::ScanResult>(msg).text), name);
         helper_.reset();
     }
 }
@@ -287,8 +286,7 @@ TEST_F(HelperScanTest, AllBlackScreenIsReportedAsBlack) {
     start_helper();
     helper_->write(tessdata_line);
     move_pointer(640, 500);
-    EXPECT_EQ(scan(),
-              protocol::HelperMsg(protocol::ScanFailed{1, protocol::ScanFailReason::black}));
+    EXPECT_EQ(scan(), wire::HelperMsg(wire::ScanFailed{1, wire::ScanFailReason::black}));
 }
 
 }  // namespace

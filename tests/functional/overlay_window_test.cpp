@@ -291,11 +291,11 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     config.app_name = "Pellora Test";
     config.app_version = "0.0.0";
 
-    flea::SupervisorDeps deps;
-    std::shared_ptr<flea::FleaHost> host;
+    flea_host::SupervisorDeps deps;
+    std::shared_ptr<flea_host::FleaHost> host;
     deps.current_executable = [] { return Result<fs::path>(scripted_helper); };
     deps.spawn = platform::spawn_helper;
-    flea::FleaSettings settings;
+    wire::FleaSettings settings;
     settings.enabled = true;
 
     std::thread driver;
@@ -414,9 +414,9 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         }
     };
     hooks.on_startup = [&](desktop::Shell& shell) {
-        flea::FleaHostParts parts{shell, shell, {}, pages.origin(), {}};
-        host = flea::start_flea_host(std::move(parts), std::vector<std::string>{"pellora"},
-                                     settings, deps);
+        flea_host::FleaHostParts parts{shell, shell, {}, pages.origin(), {}};
+        host = flea_host::start_flea_host(std::move(parts), std::vector<std::string>{"pellora"},
+                                          settings, deps);
         driver = std::thread([&shell, &scenario] {
             scenario(shell);
             shell.exit();

@@ -28,7 +28,7 @@ constexpr const char* overlay_title = "Pellora flea tooltip";
 
 // The product's own overlay window, on a test page instead of the overlay page.
 desktop::WindowOptions overlay_options(const std::string& url) {
-    desktop::WindowOptions o = flea::overlay_window_options("http://unused.invalid");
+    desktop::WindowOptions o = flea_host::overlay_window_options("http://unused.invalid");
     o.url = url;
     return o;
 }

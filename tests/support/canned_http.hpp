@@ -6,9 +6,8 @@
 namespace pellora::test {
 
 // `piece`: the size of the pieces the body arrives in; 0, all at once.
-inline flea::HttpOutcome stream_canned(flea::HttpOutcome out, const flea::HttpLimits& limits,
-                                       const flea::HeadCheck& accept, const flea::BodySink& sink,
-                                       std::size_t piece = 0) {
+inline HttpOutcome stream_canned(HttpOutcome out, const HttpLimits& limits, const HeadCheck& accept,
+                                 const BodySink& sink, std::size_t piece = 0) {
     if (out.head && accept && !accept(*out.head)) {
         out.declined = true;
         out.body.clear();
@@ -17,7 +16,7 @@ inline flea::HttpOutcome stream_canned(flea::HttpOutcome out, const flea::HttpLi
     }
     if (out.body.size() > limits.max_body) {
         out.body.resize(limits.max_body);
-        out.error = flea::body_limit_error(limits.max_body);
+        out.error = body_limit_error(limits.max_body);
     }
     const std::string_view body = out.body;
     for (std::size_t at = 0; out.head && at < body.size(); at += piece ? piece : body.size()) {

@@ -13,17 +13,17 @@ namespace pellora::test {
 inline constexpr std::string_view overlay_origin = "http://127.0.0.1:4321";
 
 struct FleaHostSetup {
-    flea::FleaSettings settings;
-    std::unique_ptr<flea::HelperLink> helper;
-    flea::SettingsFiles files;
-    std::shared_ptr<const flea::LanguageData> language_data;
+    wire::FleaSettings settings;
+    std::unique_ptr<flea_host::HelperLink> helper;
+    flea_host::SettingsFiles files;
+    std::shared_ptr<const flea_host::LanguageData> language_data;
 };
 
 // Records every write to the helper's input, a line each.
-class RecordingPipe : public flea::ByteSink {
+class RecordingPipe : public flea_host::ByteSink {
   public:
     explicit RecordingPipe(std::vector<std::string>& lines) : lines_(lines) {}
-    flea::WriteOutcome write_all(std::string_view bytes) override {
+    flea_host::WriteOutcome write_all(std::string_view bytes) override {
         lines_.emplace_back(bytes);
         return {};
     }
@@ -33,26 +33,27 @@ class RecordingPipe : public flea::ByteSink {
 };
 
 // Language data whose runs are counted, never carried out.
-inline std::shared_ptr<const flea::LanguageData> counted_language_data(std::atomic<int>& runs) {
-    struct NoNetwork final : flea::HttpClient {
-        flea::HttpOutcome stream(const std::string&, const flea::HttpLimits&,
-                                 const flea::HeadCheck&, const flea::BodySink&) override {
+inline std::shared_ptr<const flea_host::LanguageData> counted_language_data(
+    std::atomic<int>& runs) {
+    struct NoNetwork final : HttpClient {
+        HttpOutcome stream(const std::string&, const HttpLimits&, const HeadCheck&,
+                           const BodySink&) override {
             return {std::nullopt, false, "no network in this test", {}};
         }
     };
     auto http = std::make_unique<NoNetwork>();
-    flea::ProvisionEnv env{*http, {}, {}, {}, {}, {}};
-    return std::make_shared<const flea::LanguageData>(std::move(http), std::move(env),
-                                                      flea::LanguageDataSource{},
-                                                      [&runs](std::function<void()>) { ++runs; });
+    flea_host::ProvisionEnv env{*http, {}, {}, {}, {}, {}};
+    return std::make_shared<const flea_host::LanguageData>(
+        std::move(http), std::move(env), flea_host::LanguageDataSource{},
+        [&runs](std::function<void()>) { ++runs; });
 }
 
-inline std::shared_ptr<flea::FleaHost> make_flea_host(desktop::Shell& shell,
-                                                      FleaHostSetup setup = {}) {
-    flea::FleaHostParts parts{shell, shell, std::move(setup.files), std::string(overlay_origin),
-                              std::move(setup.language_data)};
-    return std::make_shared<flea::FleaHost>(std::move(parts), setup.settings,
-                                            std::move(setup.helper));
+inline std::shared_ptr<flea_host::FleaHost> make_flea_host(desktop::Shell& shell,
+                                                           FleaHostSetup setup = {}) {
+    flea_host::FleaHostParts parts{shell, shell, std::move(setup.files),
+                                   std::string(overlay_origin), std::move(setup.language_data)};
+    return std::make_shared<flea_host::FleaHost>(std::move(parts), setup.settings,
+                                                 std::move(setup.helper));
 }
 
 }  // namespace pellora::test

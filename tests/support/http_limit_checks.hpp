@@ -21,9 +21,9 @@ inline void write_limit_files(const std::filesystem::path& root) {
     std::ofstream(root / "over.bin", std::ios::binary) << std::string(http_limit_cap + 1, 'o');
 }
 
-inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::string& origin) {
+inline void expect_bodies_end_at_the_cap(HttpClient& http, const std::string& origin) {
     using namespace std::chrono_literals;
-    const std::string over = flea::body_limit_error(http_limit_cap);
+    const std::string over = body_limit_error(http_limit_cap);
     const struct {
         std::string path;
         std::optional<std::string> error;
@@ -38,7 +38,7 @@ inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::stri
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 60s},
-                                      [](const flea::HttpHead&) { return true; });
+                                      [](const HttpHead&) { return true; });
         ASSERT_TRUE(outcome.head) << outcome.error.value_or("");
         EXPECT_EQ(outcome.head->status, 200);
         EXPECT_EQ(outcome.error, c.error);
@@ -52,8 +52,7 @@ inline void expect_bodies_end_at_the_cap(flea::HttpClient& http, const std::stri
 // A silent server, one that never closes, and one that sends a byte now and then
 // but never ends: the client keeps the total time itself. The 2 s allow for a
 // loaded machine; the servers hold out for 20 s, or for ever.
-inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
-                                                   const std::string& origin) {
+inline void expect_unfinished_requests_to_time_out(HttpClient& http, const std::string& origin) {
     using namespace std::chrono_literals;
     const struct {
         std::string path;
@@ -67,7 +66,7 @@ inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
         SCOPED_TRACE(c.path);
         const auto start = std::chrono::steady_clock::now();
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 300ms},
-                                      [](const flea::HttpHead&) { return true; });
+                                      [](const HttpHead&) { return true; });
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(outcome.head.has_value(), c.head);
         ASSERT_TRUE(outcome.error);
@@ -80,7 +79,7 @@ inline void expect_unfinished_requests_to_time_out(flea::HttpClient& http,
 
 // Redirects, as both clients follow them: relative and absolute Locations, at most
 // five, the redirects' own bodies never read; an address that is not HTTP(S) refused.
-inline void expect_redirects_to_be_followed(flea::HttpClient& http, const std::string& origin) {
+inline void expect_redirects_to_be_followed(HttpClient& http, const std::string& origin) {
     using namespace std::chrono_literals;
     const struct {
         std::string path;
@@ -94,7 +93,7 @@ inline void expect_redirects_to_be_followed(flea::HttpClient& http, const std::s
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto outcome = http.get(origin + c.path, {http_limit_cap, 15s, 60s},
-                                      [](const flea::HttpHead&) { return true; });
+                                      [](const HttpHead&) { return true; });
         EXPECT_EQ(outcome.error, c.error);
         if (c.error) {
             EXPECT_FALSE(outcome.head);

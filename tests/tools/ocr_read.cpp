@@ -29,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pellora::flea::GrayImage;
+using pellora::scan::GrayImage;
 
 std::optional<GrayImage> read_pbm(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& engine = **made;
-    pellora::flea::configure_engine(engine);
+    pellora::helper::configure_engine(engine);
     std::optional<bool> reading_strips;  // the page mode written last
     double total_ms = 0;
     for (int i = first; i < argc; ++i) {
@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
         const bool strip = file.filename().string().ends_with("-strip.pbm");
         if (reading_strips != strip) {
             reading_strips = strip;
-            engine.set_variable("tessedit_pageseg_mode", pellora::flea::page_mode(!strip));
+            engine.set_variable("tessedit_pageseg_mode", pellora::helper::page_mode(!strip));
         }
-        const auto bmp = pellora::flea::encode_gray_bmp(image->pixels, image->width, image->height);
+        const auto bmp = pellora::scan::encode_gray_bmp(image->pixels, image->width, image->height);
         const auto read = engine.recognize(bmp);
         std::printf("%s\n", nlohmann::json{{"image", file.filename().string()},
                                            {"text", read ? read->text : ""},

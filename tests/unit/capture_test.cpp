@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 ScreenFrame grey_frame(std::uint32_t w, std::uint32_t h, std::uint8_t v, std::uint8_t x_byte = 0) {
@@ -188,4 +188,4 @@ TEST(GrayBmp, RowsBottomUpWithPadding) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::scan

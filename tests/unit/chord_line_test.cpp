@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace pellora::flea {
+namespace pellora::wire {
 namespace {
 
 struct ChordCase {
@@ -105,4 +105,4 @@ TEST(SplitChordWords, StopsAtTheWordsAskedFor) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::wire

@@ -12,7 +12,7 @@
 namespace pellora::helper {
 namespace {
 
-using protocol::TallyAction;
+using wire::TallyAction;
 
 struct Key {
     std::uint32_t vk;
@@ -22,21 +22,21 @@ Key up(std::uint32_t vk) {
     return {vk, false};
 }
 
-constexpr std::uint32_t rctrl = vk::right_control;
-constexpr std::uint32_t lctrl = vk::left_control;
-constexpr std::uint32_t shift = vk::left_shift;
-constexpr std::uint32_t f1 = vk::f1;
-constexpr std::uint32_t f2 = vk::f2;
-constexpr std::uint32_t key_up = vk::up;
-constexpr std::uint32_t key_down = vk::down;
+constexpr std::uint32_t rctrl = wire::vk::right_control;
+constexpr std::uint32_t lctrl = wire::vk::left_control;
+constexpr std::uint32_t shift = wire::vk::left_shift;
+constexpr std::uint32_t f1 = wire::vk::f1;
+constexpr std::uint32_t f2 = wire::vk::f2;
+constexpr std::uint32_t key_up = wire::vk::up;
+constexpr std::uint32_t key_down = wire::vk::down;
 constexpr std::uint32_t letter(char c) {
-    return vk::letter_a + static_cast<std::uint32_t>(c - 'A');
+    return wire::vk::letter_a + static_cast<std::uint32_t>(c - 'A');
 }
 constexpr std::uint32_t digit(int d) {
-    return vk::digit_0 + static_cast<std::uint32_t>(d);
+    return wire::vk::digit_0 + static_cast<std::uint32_t>(d);
 }
 constexpr std::uint32_t keypad(int d) {
-    return vk::numpad_0 + static_cast<std::uint32_t>(d);
+    return wire::vk::numpad_0 + static_cast<std::uint32_t>(d);
 }
 
 std::string describe(const HotkeyAction& action) {
@@ -61,7 +61,7 @@ struct Outputs {
 };
 
 Outputs press(std::uint32_t scan_vk, const std::vector<Key>& keys) {
-    auto [chord_tx, chord_rx] = make_channel<protocol::ChordEvent>();
+    auto [chord_tx, chord_rx] = make_channel<wire::ChordEvent>();
     auto [action_tx, action_rx] = make_channel<HotkeyAction>();
     {
         const std::atomic<std::uint32_t> scan_key{scan_vk};
@@ -70,7 +70,7 @@ Outputs press(std::uint32_t scan_vk, const std::vector<Key>& keys) {
     }  // the hook held the last senders: both queues end here
     Outputs out;
     while (auto a = action_rx.recv()) out.actions.push_back(describe(*a));
-    while (auto c = chord_rx.recv()) out.chords.push_back(protocol::format_chord_event(*c));
+    while (auto c = chord_rx.recv()) out.chords.push_back(wire::format_chord_event(*c));
     return out;
 }
 
@@ -96,7 +96,7 @@ TEST(ChordMachine, ChordTable) {
         {"right Ctrl + F2", f1, {{rctrl}, {f2}, up(f2), up(rctrl)}, {"tally add"}, {}},
         {"F2 to F6 in a row",
          f1,
-         {{rctrl}, {vk::f2}, {vk::f3}, {vk::f4}, {vk::f5}, {vk::f6}},
+         {{rctrl}, {wire::vk::f2}, {wire::vk::f3}, {wire::vk::f4}, {wire::vk::f5}, {wire::vk::f6}},
          {"tally add", "tally removeLast", "tally increment", "tally removeCheapest", "cycle"},
          {}},
         {"F1 scans with the default key", f1, {{rctrl}, {f1}, up(rctrl)}, {"scan"}, {}},
@@ -181,7 +181,7 @@ TEST(ChordMachine, ChordTable) {
          {"focus G"}},
         {"a key with no code cancels",
          f1,
-         {{rctrl}, {letter('G')}, {vk::unmapped}, {digit(1)}, up(rctrl)},
+         {{rctrl}, {letter('G')}, {wire::vk::unmapped}, {digit(1)}, up(rctrl)},
          {},
          {"focus G"}},
         {"auto-repeated right Ctrl restarts the chord",
@@ -224,7 +224,7 @@ TEST(ChordMachine, ChordTable) {
 }
 
 TEST(ChordMachine, ScanKeyIsReadAtEachPress) {
-    auto [chord_tx, chord_rx] = make_channel<protocol::ChordEvent>();
+    auto [chord_tx, chord_rx] = make_channel<wire::ChordEvent>();
     auto [action_tx, action_rx] = make_channel<HotkeyAction>();
     std::atomic<std::uint32_t> scan_key{f1};
     {
@@ -239,7 +239,7 @@ TEST(ChordMachine, ScanKeyIsReadAtEachPress) {
     std::vector<std::string> actions;
     while (auto a = action_rx.recv()) actions.push_back(describe(*a));
     std::vector<std::string> chords;
-    while (auto c = chord_rx.recv()) chords.push_back(protocol::format_chord_event(*c));
+    while (auto c = chord_rx.recv()) chords.push_back(wire::format_chord_event(*c));
     EXPECT_EQ(actions, std::vector<std::string>{"scan"});
     EXPECT_EQ(chords, std::vector<std::string>{"focus S"});
 }
@@ -263,18 +263,18 @@ TEST(HelperThreads, ActionsBecomeScanJobsAndLines) {
     const auto job = job_rx.recv();
     ASSERT_TRUE(job.has_value());
     ASSERT_TRUE(std::holds_alternative<ScanRequest>(*job));
-    EXPECT_EQ(std::get<ScanRequest>(*job).source, protocol::ScanSource::hotkey);
+    EXPECT_EQ(std::get<ScanRequest>(*job).source, wire::ScanSource::hotkey);
     EXPECT_FALSE(job_rx.recv().has_value());
 }
 
 TEST(HelperThreads, ChordEventsBecomeLines) {
-    auto [chord_tx, chord_rx] = make_channel<protocol::ChordEvent>();
+    auto [chord_tx, chord_rx] = make_channel<wire::ChordEvent>();
     auto [line_tx, line_rx] = make_channel<std::string>();
-    chord_tx.send(protocol::ChordFocus{'B'});
-    chord_tx.send(protocol::ChordToggle{'B', 12});
-    chord_tx.send(protocol::ChordAll{'Q'});
-    chord_tx.send(protocol::ChordFloor{protocol::FloorDirection::down});
-    chord_tx = Sender<protocol::ChordEvent>{};
+    chord_tx.send(wire::ChordFocus{'B'});
+    chord_tx.send(wire::ChordToggle{'B', 12});
+    chord_tx.send(wire::ChordAll{'Q'});
+    chord_tx.send(wire::ChordFloor{wire::FloorDirection::down});
+    chord_tx = Sender<wire::ChordEvent>{};
     run_chord_thread(std::move(chord_rx), std::move(line_tx));
     std::vector<std::string> lines;
     while (auto line = line_rx.recv()) lines.push_back(*line);

@@ -27,7 +27,7 @@ class CommandTableTest : public ::testing::Test {
     CommandTableTest() {
         test::FleaHostSetup setup;
         setup.helper =
-            std::make_unique<flea::HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
         setup.files.config_dir = [] { return std::filesystem::path("/cfg"); };
         setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> Result<> {
@@ -54,8 +54,8 @@ class CommandTableTest : public ::testing::Test {
 
     test::FakeShell shell_;
     std::vector<std::string> lines_, saved_, opened_, updater_;
-    std::shared_ptr<flea::FleaHost> host_;
-    flea::FleaHost* running_ = nullptr;  // what the table finds: none until set
+    std::shared_ptr<flea_host::FleaHost> host_;
+    flea_host::FleaHost* running_ = nullptr;  // what the table finds: none until set
     const CommandTable table_{
         desktop::Grants{{service, dev}},
         page_commands({[this] { return running_; },
@@ -76,7 +76,7 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
 
     const auto settings = call("flea_get_settings", {{"ignored", 1}});
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->dump(), flea::settings_to_compact_json(flea::FleaSettings{}));
+    EXPECT_EQ(settings->dump(), wire::settings_to_compact_json(wire::FleaSettings{}));
     // A hover delay the helper cannot use is stored, and answered, as the nearest it can.
     const auto stored =
         call("flea_set_settings",
@@ -87,7 +87,8 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
     EXPECT_EQ(host_->settings().offset_x, -40);
     EXPECT_EQ(host_->settings().hover_delay_ms, 50u);
     EXPECT_EQ(saved_, std::vector<std::string>{
-                          "/cfg/flea.json {\n  \"enabled\": true,\n  \"autoHover\": false,\n"
+                          (std::filesystem::path("/cfg") / "flea.json").string() +
+                          " {\n  \"enabled\": true,\n  \"autoHover\": false,\n"
                           "  \"hoverDelayMs\": 50,\n  \"scanVk\": 112,\n  \"anchor\": \"cursor\",\n"
                           "  \"offsetX\": -40,\n  \"offsetY\": 18\n}"});
     ASSERT_TRUE(overlay());

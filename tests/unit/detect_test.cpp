@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 // A frame painted in grey levels (B = G = R, so luma equals the level).
@@ -348,4 +348,4 @@ TEST(DetectTooltip, SeedBoxesTheMiddleWalkAcceptsAreUnchanged) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::scan

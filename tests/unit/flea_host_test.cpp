@@ -11,7 +11,7 @@
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 class FleaHostSettingsTest : public ::testing::Test {
@@ -40,7 +40,7 @@ class FleaHostSettingsTest : public ::testing::Test {
 };
 
 TEST_F(FleaHostSettingsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages) {
-    FleaSettings on;
+    wire::FleaSettings on;
     on.enabled = true;
     const auto out = host->set_settings(on);
     ASSERT_TRUE(out) << out.error();
@@ -58,10 +58,10 @@ TEST_F(FleaHostSettingsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
     EXPECT_EQ(language_runs_, 1);
     EXPECT_EQ(shell_.events_named("flea:settings"),
               (std::vector<test::EmittedEvent>{{"*", "flea:settings", compact}}));
-    EXPECT_EQ(settings_to_compact_json(host->settings()), compact);
+    EXPECT_EQ(wire::settings_to_compact_json(host->settings()), compact);
 
     // Off destroys the window and starts no language data.
-    FleaSettings off = on;
+    wire::FleaSettings off = on;
     off.enabled = false;
     off.offset_x = -40;
     ASSERT_TRUE(host->set_settings(off));
@@ -80,7 +80,7 @@ TEST_F(FleaHostSettingsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
 
 TEST_F(FleaHostSettingsTest, AnOverlayThatCannotBeMadeIsReportedAndTheSaveStands) {
     shell_.set_failure("create_window", "no compositor");
-    FleaSettings on;
+    wire::FleaSettings on;
     on.enabled = true;
     testing::internal::CaptureStderr();
     const auto out = host->set_settings(on);
@@ -106,12 +106,12 @@ TEST_F(FleaHostSettingsTest, AFailedSaveChangesNothing) {
         SCOPED_TRACE(c.name);
         config_dir_ = c.config_dir ? std::optional<std::filesystem::path>("/cfg") : std::nullopt;
         save_result_ = c.write_error ? Result<>(fail(c.write_error)) : Result<>();
-        FleaSettings on;
+        wire::FleaSettings on;
         on.enabled = true;
         const auto out = host->set_settings(on);
         ASSERT_FALSE(out);
         EXPECT_EQ(out.error(), c.error);
-        EXPECT_EQ(host->state().settings(), FleaSettings{});
+        EXPECT_EQ(host->state().settings(), wire::FleaSettings{});
         EXPECT_TRUE(lines_.empty());
         EXPECT_TRUE(shell_.events().empty());
         EXPECT_FALSE(shell_.window("flea-overlay"));
@@ -120,4 +120,4 @@ TEST_F(FleaHostSettingsTest, AFailedSaveChangesNothing) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

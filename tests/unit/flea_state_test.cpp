@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 // Takes each write in small pieces, letting other threads in between pieces,
@@ -63,7 +63,7 @@ class ScriptedSink : public ByteSink {
 TEST(FleaState, TwoWritingThreadsNeverInterleaveALine) {
     std::string out;
     std::mutex out_mutex;
-    FleaState state(FleaSettings{},
+    FleaState state(wire::FleaSettings{},
                     std::make_unique<HelperLink>(std::make_unique<TricklingSink>(out, out_mutex)));
     const std::string config_line =
         R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,)"
@@ -71,14 +71,14 @@ TEST(FleaState, TwoWritingThreadsNeverInterleaveALine) {
     const std::string tessdata_line =
         R"({"t":"tessdata","dir":"/home/u/.config/Pellora/tessdata"})";
     constexpr int rounds = 200;
-    FleaSettings enabled;
+    wire::FleaSettings enabled;
     enabled.enabled = true;
     std::thread a([&] {
-        for (int i = 0; i < rounds; ++i) state.send_to_helper(protocol::HostConfig{enabled});
+        for (int i = 0; i < rounds; ++i) state.send_to_helper(wire::HostConfig{enabled});
     });
     std::thread b([&] {
         for (int i = 0; i < rounds; ++i) {
-            state.send_to_helper(protocol::HostTessdata{"/home/u/.config/Pellora/tessdata"});
+            state.send_to_helper(wire::HostTessdata{"/home/u/.config/Pellora/tessdata"});
         }
     });
     a.join();
@@ -103,9 +103,9 @@ TEST(HelperLink, WriteFailureGoesBackToTheCaller) {
     auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::fail);
     auto* raw = sink.get();
     HelperLink link(std::move(sink));
-    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "Broken pipe");
+    EXPECT_EQ(link.write_line(wire::HostScan{}).error(), "Broken pipe");
     // A failed write does not poison the link: the next one is tried.
-    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "Broken pipe");
+    EXPECT_EQ(link.write_line(wire::HostScan{}).error(), "Broken pipe");
     EXPECT_EQ(raw->writes, 2);
 }
 
@@ -115,16 +115,16 @@ TEST(HelperLink, AFullPipeDropsOneMessageATornLinePoisons) {
     auto full = std::make_unique<ScriptedSink>(ScriptedSink::Mode::full_once);
     HelperLink after_full(std::move(full));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(after_full.write_line(protocol::HostScan{}).error(), helper_input_full);
+    EXPECT_EQ(after_full.write_line(wire::HostScan{}).error(), helper_input_full);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "flea: the helper is not reading its input; a message to it was dropped\n");
-    EXPECT_TRUE(after_full.write_line(protocol::HostScan{}));
+    EXPECT_TRUE(after_full.write_line(wire::HostScan{}));
 
     auto torn = std::make_unique<ScriptedSink>(ScriptedSink::Mode::torn_once);
     auto* raw = torn.get();
     HelperLink after_torn(std::move(torn));
-    EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), helper_line_torn);
-    EXPECT_EQ(after_torn.write_line(protocol::HostScan{}).error(), "helper stdin poisoned");
+    EXPECT_EQ(after_torn.write_line(wire::HostScan{}).error(), helper_line_torn);
+    EXPECT_EQ(after_torn.write_line(wire::HostScan{}).error(), "helper stdin poisoned");
     EXPECT_EQ(raw->writes, 1);
 }
 
@@ -142,23 +142,23 @@ TEST(HelperLink, ARunOfDroppedMessagesIsReportedOnceWithItsCount) {
     auto* raw = sink.get();
     auto link = std::make_unique<HelperLink>(std::move(sink));
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 5000; ++i) EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    for (int i = 0; i < 5000; ++i) EXPECT_FALSE(link->write_line(wire::HostScan{}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), first);
 
     raw->full = false;
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
-    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
+    EXPECT_TRUE(link->write_line(wire::HostScan{}));
+    EXPECT_TRUE(link->write_line(wire::HostScan{}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), counted(5000));
 
     // A run of one says nothing more; a run cut short by the link's end gives its count.
     raw->full = true;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    EXPECT_FALSE(link->write_line(wire::HostScan{}));
     raw->full = false;
-    EXPECT_TRUE(link->write_line(protocol::HostScan{}));
+    EXPECT_TRUE(link->write_line(wire::HostScan{}));
     raw->full = true;
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(link->write_line(protocol::HostScan{}));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(link->write_line(wire::HostScan{}));
     link.reset();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), first + first + counted(3));
 }
@@ -167,27 +167,27 @@ TEST(HelperLink, AWriterThatDiedHoldingTheLockPoisonsIt) {
     auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::throw_once);
     auto* raw = sink.get();
     HelperLink link(std::move(sink));
-    EXPECT_THROW((void)link.write_line(protocol::HostScan{}), std::runtime_error);
-    EXPECT_EQ(link.write_line(protocol::HostScan{}).error(), "helper stdin poisoned");
+    EXPECT_THROW((void)link.write_line(wire::HostScan{}), std::runtime_error);
+    EXPECT_EQ(link.write_line(wire::HostScan{}).error(), "helper stdin poisoned");
     EXPECT_EQ(raw->writes, 1);
 }
 
 TEST(FleaState, SendSwallowsEveryFailure) {
-    FleaState none(FleaSettings{}, nullptr);
+    FleaState none(wire::FleaSettings{}, nullptr);
     EXPECT_FALSE(none.has_helper());
-    EXPECT_NO_THROW(none.send_to_helper(protocol::HostScan{}));
+    EXPECT_NO_THROW(none.send_to_helper(wire::HostScan{}));
 
     auto sink = std::make_unique<ScriptedSink>(ScriptedSink::Mode::throw_once);
     auto* raw = sink.get();
-    FleaState state(FleaSettings{}, std::make_unique<HelperLink>(std::move(sink)));
+    FleaState state(wire::FleaSettings{}, std::make_unique<HelperLink>(std::move(sink)));
     EXPECT_TRUE(state.has_helper());
-    EXPECT_NO_THROW(state.send_to_helper(protocol::HostScan{}));
-    EXPECT_NO_THROW(state.send_to_helper(protocol::HostScan{}));
+    EXPECT_NO_THROW(state.send_to_helper(wire::HostScan{}));
+    EXPECT_NO_THROW(state.send_to_helper(wire::HostScan{}));
     EXPECT_EQ(raw->writes, 1);  // poisoned after the throw: nothing more is written
 }
 
 TEST(FleaState, SettingsAreCopiedInAndOut) {
-    FleaSettings s;
+    wire::FleaSettings s;
     s.offset_x = -4;
     FleaState state(s, nullptr);
     EXPECT_EQ(state.settings(), s);
@@ -197,4 +197,4 @@ TEST(FleaState, SettingsAreCopiedInAndOut) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pellora::flea {
+namespace pellora::helper {
 namespace {
 
 TEST(GameName, ExecutableNames) {
@@ -60,4 +60,4 @@ TEST(GameName, Processes) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::helper

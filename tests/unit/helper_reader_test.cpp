@@ -18,11 +18,11 @@
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 // Hands out the scripted blocks one read at a time; std::nullopt is a read error.
-class ScriptedSource : public flea::ByteSource {
+class ScriptedSource : public flea_host::ByteSource {
   public:
     explicit ScriptedSource(std::deque<std::optional<std::string>> blocks,
                             std::function<void()> on_close = {})
@@ -125,7 +125,7 @@ TEST(RunHelperReader, WaitsForTheLoopInsteadOfQueueingWithoutEnd) {
     std::promise<void> release;
     shell.run_on_loop([opened = release.get_future().share()] { opened.wait(); });
     // One chord line per read, counted.
-    class Flood : public flea::ByteSource {
+    class Flood : public flea_host::ByteSource {
       public:
         explicit Flood(std::atomic<int>& reads) : reads_(reads) {}
         Result<std::size_t> read(std::span<char> buffer) override {
@@ -189,7 +189,7 @@ TEST(RunHelperReader, RoutesLinesThenReportsOneDeadHelperAndReleasesInOrder) {
 // without a failure report or a dead-helper event.
 TEST(RunHelperReader, StopsQuietlyOnceTheShellHasEnded) {
     test::FakeShell shell(test::FakeShell::Loop::ended);
-    FleaSettings settings;
+    wire::FleaSettings settings;
     settings.enabled = true;
     const auto host = test::make_flea_host(shell, {settings, nullptr, {}, {}});
     bool closed = false;
@@ -207,4 +207,4 @@ TEST(RunHelperReader, StopsQuietlyOnceTheShellHasEnded) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::helper {
 namespace {
 
 using namespace std::chrono_literals;
@@ -258,4 +258,4 @@ TEST(HoverGeometry, PackingAndDistance) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::helper

@@ -9,7 +9,7 @@
 
 #include "support/canned_http.hpp"
 
-namespace pellora::flea {
+namespace pellora {
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,4 +184,4 @@ TEST(FollowingRedirects, TheTotalTimeCoversEveryRedirect) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora

@@ -22,17 +22,17 @@ TEST(JsonNul, EveryDecoderRefusesTextWithANulByte) {
     const std::string manifest =
         R"({"version":"9.9.9","platforms":{"linux-x86_64":{"url":"https://x/p","signature":"s"}}})";
     // Each is accepted as it is, so a refusal below is the NUL's doing.
-    ASSERT_TRUE(flea::settings_from_text(settings));
-    ASSERT_TRUE(protocol::decode_host_msg(scan_line));
-    ASSERT_TRUE(protocol::decode_helper_msg(helper_line));
+    ASSERT_TRUE(wire::settings_from_text(settings));
+    ASSERT_TRUE(wire::decode_host_msg(scan_line));
+    ASSERT_TRUE(wire::decode_helper_msg(helper_line));
     ASSERT_TRUE(app::decode_update_manifest(manifest));
 
     for (const std::string& tail : {"\0"s, "\0garbage"s, "\0{\"x\":1}"s}) {
         SCOPED_TRACE(testing::PrintToString(tail));
         EXPECT_FALSE(json::parse_strict(settings + tail));
-        EXPECT_FALSE(flea::settings_from_text(settings + tail));
-        EXPECT_FALSE(protocol::decode_host_msg(scan_line + tail));
-        EXPECT_FALSE(protocol::decode_helper_msg(helper_line + tail));
+        EXPECT_FALSE(wire::settings_from_text(settings + tail));
+        EXPECT_FALSE(wire::decode_host_msg(scan_line + tail));
+        EXPECT_FALSE(wire::decode_helper_msg(helper_line + tail));
         EXPECT_FALSE(app::decode_update_manifest(manifest + tail));
     }
     // Inside a string, too: the parser would see the text end there.
@@ -50,15 +50,14 @@ TEST(JsonDepth, EveryDecoderRefusesNestingPastTheCap) {
         SCOPED_TRACE(levels);
         const bool within = levels <= json::max_depth;
         const auto strict = json::parse_strict(test::nested_arrays(levels));
-        const auto helper = protocol::decode_helper_msg(in_object(R"({"t":"cycle")", levels));
+        const auto helper = wire::decode_helper_msg(in_object(R"({"t":"cycle")", levels));
         const auto manifest = app::decode_update_manifest(in_object(manifest_head, levels));
         EXPECT_EQ(strict.has_value(), within);
         EXPECT_EQ(helper.has_value(), within);
         EXPECT_EQ(manifest.has_value(), within);
-        EXPECT_EQ(flea::settings_from_text(in_object(R"({"enabled":true)", levels)).has_value(),
+        EXPECT_EQ(wire::settings_from_text(in_object(R"({"enabled":true)", levels)).has_value(),
                   within);
-        EXPECT_EQ(protocol::decode_host_msg(in_object(R"({"t":"scan")", levels)).has_value(),
-                  within);
+        EXPECT_EQ(wire::decode_host_msg(in_object(R"({"t":"scan")", levels)).has_value(), within);
         if (strict) {
             EXPECT_EQ(strict->dump(), test::nested_arrays(levels));
         } else {

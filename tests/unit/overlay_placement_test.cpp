@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 struct PlacementCase {
@@ -10,7 +10,7 @@ struct PlacementCase {
     Point cursor;
     OverlaySize size;
     Rect monitor;
-    OverlayAnchor anchor;
+    wire::OverlayAnchor anchor;
     std::int32_t offset_x;
     std::int32_t offset_y;
     Point expected;
@@ -27,7 +27,7 @@ const PlacementCase cases[] = {
      {1000, 500},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1036, 536}},
@@ -35,7 +35,7 @@ const PlacementCase cases[] = {
      {1800, 1000},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1402, 782}},
@@ -43,7 +43,7 @@ const PlacementCase cases[] = {
      {1800, 100},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1402, 136}},
@@ -51,7 +51,7 @@ const PlacementCase cases[] = {
      {2000, 300},
      {380, 200},
      right_qhd,
-     OverlayAnchor::top_right,
+     wire::OverlayAnchor::top_right,
      18,
      18,
      {4092, 8}},
@@ -59,7 +59,7 @@ const PlacementCase cases[] = {
      {2000, 300},
      {380, 200},
      right_qhd,
-     OverlayAnchor::bottom_right,
+     wire::OverlayAnchor::bottom_right,
      18,
      18,
      {4092, 1232}},
@@ -67,7 +67,7 @@ const PlacementCase cases[] = {
      {-1000, 500},
      {380, 200},
      left_of_primary,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {-964, 536}},
@@ -75,7 +75,7 @@ const PlacementCase cases[] = {
      {-100, 500},
      {380, 200},
      left_of_primary,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {-498, 536}},
@@ -83,7 +83,7 @@ const PlacementCase cases[] = {
      {1496, 500},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1532, 536}},
@@ -91,7 +91,7 @@ const PlacementCase cases[] = {
      {1497, 500},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1099, 536}},
@@ -99,7 +99,7 @@ const PlacementCase cases[] = {
      {500, -500},
      {380, 200},
      above_primary,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {536, -464}},
@@ -107,7 +107,7 @@ const PlacementCase cases[] = {
      {500, -100},
      {380, 200},
      above_primary,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {536, -318}},
@@ -115,7 +115,7 @@ const PlacementCase cases[] = {
      {100, 100},
      {1800, 300},
      {0, 0, 1366, 768},
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {8, 136}},
@@ -123,7 +123,7 @@ const PlacementCase cases[] = {
      {100, 100},
      {300, 900},
      {0, 0, 1366, 768},
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {136, 8}},
@@ -131,7 +131,7 @@ const PlacementCase cases[] = {
      {0, 0},
      {380, 200},
      full_hd,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      -100,
      -100,
      {8, 8}},
@@ -139,7 +139,7 @@ const PlacementCase cases[] = {
      {1800, 1000},
      {380, 200},
      none,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      18,
      18,
      {1836, 1036}},
@@ -147,7 +147,7 @@ const PlacementCase cases[] = {
      {5, 5},
      {380, 200},
      none,
-     OverlayAnchor::bottom_right,
+     wire::OverlayAnchor::bottom_right,
      0,
      0,
      {-388, -208}},
@@ -155,7 +155,7 @@ const PlacementCase cases[] = {
      {INT32_MAX, INT32_MAX},
      {380, 200},
      none,
-     OverlayAnchor::cursor,
+     wire::OverlayAnchor::cursor,
      INT32_MAX,
      0,
      {INT32_MAX, INT32_MAX}},
@@ -172,4 +172,4 @@ TEST(PlaceOverlay, Table) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

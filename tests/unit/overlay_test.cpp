@@ -7,7 +7,7 @@
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 using test::FakeShell;
@@ -76,7 +76,7 @@ TEST_F(OverlayTest, ShowStopsAtTheFirstFailingStep) {
         FakeShell fresh(FakeShell::Loop::own_thread);
         fresh.set_failure(step, std::string("failed: ") + step);
         const auto shown =
-            test::make_flea_host(fresh)->overlay().show_for_scan({10, 10}, FleaSettings{});
+            test::make_flea_host(fresh)->overlay().show_for_scan({10, 10}, wire::FleaSettings{});
         ASSERT_FALSE(shown);
         if (std::string(step) == "inner_size_physical") {
             EXPECT_EQ(shown.error(), "cannot read the overlay's size");
@@ -114,7 +114,8 @@ TEST_F(OverlayTest, PlacementUsesPhysicalSizeAndTheRightMonitor) {
         SCOPED_TRACE(c.name);
         FakeShell hidpi(FakeShell::Loop::own_thread, 2);
         hidpi.set_monitors(c.monitors, c.primary);
-        ASSERT_TRUE(test::make_flea_host(hidpi)->overlay().show_for_scan(c.cursor, FleaSettings{}));
+        ASSERT_TRUE(
+            test::make_flea_host(hidpi)->overlay().show_for_scan(c.cursor, wire::FleaSettings{}));
         const auto w = hidpi.window(desktop::overlay_window_label);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->position, c.expected);
@@ -129,7 +130,7 @@ TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
     EXPECT_EQ(shell.events(),
               (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
 
-    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, FleaSettings{}));
+    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, wire::FleaSettings{}));
     ASSERT_TRUE(shell.window(desktop::overlay_window_label)->visible);
     host->overlay().hide();
     shell.drain_loop();
@@ -140,7 +141,7 @@ TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
 }
 
 TEST_F(OverlayTest, DestroyThenEnsureGivesAFreshWindow) {
-    ASSERT_TRUE(host->overlay().show_for_scan({500, 500}, FleaSettings{}));
+    ASSERT_TRUE(host->overlay().show_for_scan({500, 500}, wire::FleaSettings{}));
     ASSERT_TRUE(host->overlay().set_interactive(true));
     host->overlay().destroy();
     EXPECT_FALSE(shell.window(desktop::overlay_window_label));
@@ -181,15 +182,15 @@ TEST_F(OverlayTest, AResizedOverlayIsPlacedAgainInsideItsMonitor) {
     struct Case {
         const char* edge;
         Point cursor;
-        OverlayAnchor anchor;
+        wire::OverlayAnchor anchor;
     };
     const Case cases[] = {
-        {"right", {1900, 500}, OverlayAnchor::cursor},
-        {"bottom", {900, 1070}, OverlayAnchor::cursor},
-        {"bottom right corner", {1915, 1075}, OverlayAnchor::cursor},
-        {"left, on the second monitor", {1925, 300}, OverlayAnchor::cursor},
-        {"top right anchor", {100, 100}, OverlayAnchor::top_right},
-        {"bottom right anchor", {100, 100}, OverlayAnchor::bottom_right},
+        {"right", {1900, 500}, wire::OverlayAnchor::cursor},
+        {"bottom", {900, 1070}, wire::OverlayAnchor::cursor},
+        {"bottom right corner", {1915, 1075}, wire::OverlayAnchor::cursor},
+        {"left, on the second monitor", {1925, 300}, wire::OverlayAnchor::cursor},
+        {"top right anchor", {100, 100}, wire::OverlayAnchor::top_right},
+        {"bottom right anchor", {100, 100}, wire::OverlayAnchor::bottom_right},
     };
     const std::vector<Rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     for (const auto& c : cases) {
@@ -199,7 +200,7 @@ TEST_F(OverlayTest, AResizedOverlayIsPlacedAgainInsideItsMonitor) {
             FakeShell fresh(FakeShell::Loop::own_thread, scale);
             fresh.set_monitors(monitors, 0);
             auto fresh_host = test::make_flea_host(fresh);
-            FleaSettings settings;
+            wire::FleaSettings settings;
             settings.anchor = c.anchor;
             ASSERT_TRUE(fresh_host->overlay().show_for_scan(c.cursor, settings));
             const desktop::Size card{500, 420};
@@ -224,7 +225,7 @@ TEST_F(OverlayTest, AResizeBeforeAnyScanOrAfterADestroyMovesNothing) {
     ASSERT_TRUE(host->overlay().resize("flea-overlay", 500, 400));
     EXPECT_EQ(shell.window(desktop::overlay_window_label)->position, (Point{-10000, -10000}));
 
-    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, FleaSettings{}));
+    ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, wire::FleaSettings{}));
     host->overlay().destroy();
     ASSERT_TRUE(host->overlay().ensure());
     ASSERT_TRUE(host->overlay().resize("flea-overlay", 300, 200));
@@ -265,4 +266,4 @@ TEST_F(OverlayTest, SetInteractive) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace pellora::flea {
+namespace pellora::scan {
 namespace {
 
 ScreenFrame frame_of(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& levels) {
@@ -148,4 +148,4 @@ TEST(PrepareOcrImage, CropsTheRegionAndConvertsByLuma) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::scan

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace pellora::protocol {
+namespace pellora::wire {
 namespace {
 
-using flea::FleaSettings;
-using flea::OverlayAnchor;
+using wire::FleaSettings;
+using wire::OverlayAnchor;
 
 FleaSettings settings_with(auto&& change) {
     FleaSettings s;
@@ -204,4 +204,4 @@ TEST(ChordEventFormat, Lines) {
 }
 
 }  // namespace
-}  // namespace pellora::protocol
+}  // namespace pellora::wire

@@ -12,7 +12,7 @@
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 using test::EmittedEvent;
@@ -40,7 +40,7 @@ class RoutingTest : public ::testing::Test {
         shell.set_monitors({{0, 0, 1920, 1080}}, 0);
     }
     void with_settings(bool enabled) {
-        FleaSettings s;
+        wire::FleaSettings s;
         s.enabled = enabled;
         host->state().set_settings(s);
     }
@@ -224,4 +224,4 @@ TEST_F(RoutingTest, FailedOtherEmitsAreQuiet) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

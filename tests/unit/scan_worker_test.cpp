@@ -10,14 +10,14 @@
 #include "scan/alnum.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::flea {
+namespace pellora::helper {
 namespace {
 
-using protocol::HelperMsg;
-using protocol::ScanFailed;
-using protocol::ScanFailReason;
-using protocol::ScanResult;
-using protocol::ScanSource;
+using wire::HelperMsg;
+using wire::ScanFailed;
+using wire::ScanFailReason;
+using wire::ScanResult;
+using wire::ScanSource;
 
 // A desktop painted in grey levels; grabs copy the asked area out of it.
 class FakeScreen : public scan::Screen {
@@ -43,10 +43,10 @@ class FakeScreen : public scan::Screen {
 
     std::optional<Point> cursor_position() override { return cursor; }
     Rect virtual_screen() override { return desktop_; }
-    std::optional<ScreenFrame> grab(const Rect& area) override {
+    std::optional<scan::ScreenFrame> grab(const Rect& area) override {
         ++grabs;
         if (grab_fails) return std::nullopt;
-        ScreenFrame f;
+        scan::ScreenFrame f;
         f.left = area.x;
         f.top = area.y;
         f.width = static_cast<std::uint32_t>(area.width);
@@ -76,7 +76,7 @@ struct EngineLog {
     int init_failures_left = 0;
     std::vector<std::pair<std::string, std::string>> variables;
     std::vector<std::vector<std::uint8_t>> images;
-    std::optional<Recognition> answer = Recognition{"M4A1\n", 91};
+    std::optional<scan::Recognition> answer = scan::Recognition{"M4A1\n", 91};
     int live_engines = 0;
 
     std::vector<std::string> page_modes() const {
@@ -88,14 +88,14 @@ struct EngineLog {
     }
 };
 
-class FakeEngine : public OcrEngine {
+class FakeEngine : public scan::OcrEngine {
   public:
     explicit FakeEngine(EngineLog& log) : log_(log) { ++log_.live_engines; }
     ~FakeEngine() override { --log_.live_engines; }
     void set_variable(std::string_view name, std::string_view value) override {
         log_.variables.emplace_back(name, value);
     }
-    std::optional<Recognition> recognize(std::span<const std::uint8_t> bmp) override {
+    std::optional<scan::Recognition> recognize(std::span<const std::uint8_t> bmp) override {
         log_.images.emplace_back(bmp.begin(), bmp.end());
         return log_.answer;
     }
@@ -115,14 +115,14 @@ class ScanWorkerTest : public testing::Test {
         deps.screen = &screen;
         deps.make_engine =
             [this](const std::filesystem::path& dir,
-                   std::span<const std::uint8_t> data) -> Result<std::unique_ptr<OcrEngine>> {
+                   std::span<const std::uint8_t> data) -> Result<std::unique_ptr<scan::OcrEngine>> {
             log.inits.push_back(dir);
             log.loaded.emplace_back(data.begin(), data.end());
             if (log.init_failures_left > 0) {
                 --log.init_failures_left;
                 return fail("no data");
             }
-            return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(log));
+            return std::unique_ptr<scan::OcrEngine>(std::make_unique<FakeEngine>(log));
         };
         deps.debug_dir = std::move(debug_dir);
         // Every folder holds "data of <folder>", unless a test put other files.
@@ -156,7 +156,7 @@ class ScanWorkerTest : public testing::Test {
     static HelperMsg scan(ScanWorker& w, ScanSource source = ScanSource::hotkey) {
         auto msg = w.handle(helper::ScanRequest{source});
         EXPECT_TRUE(msg);
-        return msg.value_or(HelperMsg{protocol::Ready{}});
+        return msg.value_or(HelperMsg{wire::Ready{}});
     }
     static HelperMsg failed(std::uint64_t id, ScanFailReason r) { return ScanFailed{id, r}; }
 };
@@ -281,24 +281,24 @@ TEST_F(ScanWorkerTest, UnreadableCursorCountsAsOrigin) {
 TEST_F(ScanWorkerTest, JudgementAndConfidence) {
     struct Case {
         const char* name;
-        std::optional<Recognition> answer;
+        std::optional<scan::Recognition> answer;
         bool success;
         std::uint8_t confidence;
     };
     const std::vector<Case> cases = {
-        {"two alphanumerics", Recognition{"AB\n", 90}, false, 0},
-        {"three", Recognition{"AB1\n", 90}, true, 90},
-        {"punctuation only", Recognition{"- ./() '&+\n", 90}, false, 0},
+        {"two alphanumerics", scan::Recognition{"AB\n", 90}, false, 0},
+        {"three", scan::Recognition{"AB1\n", 90}, true, 90},
+        {"punctuation only", scan::Recognition{"- ./() '&+\n", 90}, false, 0},
         {"no text", std::nullopt, false, 0},
-        {"empty text", Recognition{"", 0}, false, 0},
-        {"invalid UTF-8", Recognition{"AB1\xff", 90}, false, 0},
+        {"empty text", scan::Recognition{"", 0}, false, 0},
+        {"invalid UTF-8", scan::Recognition{"AB1\xff", 90}, false, 0},
         {"non-ASCII letters count",
-         Recognition{"\xc3\xa9\xc3\x9f"
-                     "1",
-                     50},
+         scan::Recognition{"\xc3\xa9\xc3\x9f"
+                           "1",
+                           50},
          true, 50},
-        {"confidence below 0", Recognition{"ABC", -4}, true, 0},
-        {"confidence above 100", Recognition{"ABC", 140}, true, 100},
+        {"confidence below 0", scan::Recognition{"ABC", -4}, true, 0},
+        {"confidence above 100", scan::Recognition{"ABC", 140}, true, 100},
     };
     auto w = make_worker();
     w.handle(helper::SetTessdata{"/d"});
@@ -325,7 +325,7 @@ TEST_F(ScanWorkerTest, JudgementAndConfidence) {
 // changed since, or that the rules refuse, is a clear scan failure and no engine,
 // and every scan tries again.
 TEST_F(ScanWorkerTest, LanguageDataIsReadByTheRulesAndCheckedBeforeTheEngineGetsIt) {
-    using protocol::LanguageDataId;
+    using wire::LanguageDataId;
     const std::string file = "/d/eng.traineddata";
     const std::string good = "the checked data";
     const LanguageDataId checked{good.size(), "sha(" + good + ")"};
@@ -358,7 +358,7 @@ TEST_F(ScanWorkerTest, LanguageDataIsReadByTheRulesAndCheckedBeforeTheEngineGets
         const auto second = scan(w);
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(read_limits.empty());
-        EXPECT_EQ(read_limits[0], c.told ? c.told->size : protocol::language_data_max_size);
+        EXPECT_EQ(read_limits[0], c.told ? c.told->size : wire::language_data_max_size);
         if (c.loads) {
             EXPECT_TRUE(std::holds_alternative<ScanResult>(first));
             EXPECT_EQ(log.loaded, std::vector<std::string>{c.on_disk});
@@ -396,12 +396,12 @@ TEST_F(ScanWorkerTest, AnotherCheckedFileInTheSameFolderRebuildsTheEngine) {
     auto w = make_worker();
     tooltip_at_cursor({500, 400});
     files["/d/eng.traineddata"] = "first";
-    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{5, "sha(first)"}});
+    w.handle(helper::SetTessdata{"/d", wire::LanguageDataId{5, "sha(first)"}});
     scan(w);
-    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{5, "sha(first)"}});
+    w.handle(helper::SetTessdata{"/d", wire::LanguageDataId{5, "sha(first)"}});
     scan(w);
     files["/d/eng.traineddata"] = "second";
-    w.handle(helper::SetTessdata{"/d", protocol::LanguageDataId{6, "sha(second)"}});
+    w.handle(helper::SetTessdata{"/d", wire::LanguageDataId{6, "sha(second)"}});
     scan(w);
     EXPECT_EQ(log.loaded, (std::vector<std::string>{"first", "second"}));
 }
@@ -421,11 +421,11 @@ TEST(Alnum, UnicodeAlphabeticAndNumericCategories) {
         {"\xf0\x9d\x90\x80", 1},  // mathematical bold A
         {" \n\t", 0},
     };
-    for (const auto& [text, count] : cases) EXPECT_EQ(count_alnum(text), count) << text;
-    EXPECT_FALSE(count_alnum("\xc3"));
-    EXPECT_FALSE(is_unicode_alnum(0x10FFFF));
-    EXPECT_TRUE(is_unicode_alnum(U'z'));
-    EXPECT_FALSE(is_unicode_alnum(U'_'));
+    for (const auto& [text, count] : cases) EXPECT_EQ(scan::count_alnum(text), count) << text;
+    EXPECT_FALSE(scan::count_alnum("\xc3"));
+    EXPECT_FALSE(scan::is_unicode_alnum(0x10FFFF));
+    EXPECT_TRUE(scan::is_unicode_alnum(U'z'));
+    EXPECT_FALSE(scan::is_unicode_alnum(U'_'));
 }
 
 TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
@@ -436,7 +436,7 @@ TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
     for (int i = 0; i < 6; ++i) scan(w);  // ids 1-6 fail: no language data yet
     w.handle(helper::SetTessdata{"/d"});
     tooltip_at_cursor({500, 400});
-    log.answer = Recognition{"x", 10};
+    log.answer = scan::Recognition{"x", 10};
     EXPECT_EQ(scan(w), failed(7, ScanFailReason::no_tooltip));
     const auto raw = dir / "flea-7-raw.bmp";
     const auto ocr = dir / "flea-7-ocr.bmp";
@@ -467,4 +467,4 @@ TEST(RunScanWorker, ReadyFirstThenOneLinePerScanUntilTheQueueCloses) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::helper

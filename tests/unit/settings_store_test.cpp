@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,19 +54,19 @@ const char* const default_pretty =
     "  \"anchor\": \"cursor\",\n  \"offsetX\": 18,\n  \"offsetY\": 18\n}";
 
 TEST_F(SettingsStoreTest, LoadTable) {
-    FleaSettings enabled;
+    wire::FleaSettings enabled;
     enabled.enabled = true;
-    FleaSettings custom;
+    wire::FleaSettings custom;
     custom.enabled = true;
     custom.auto_hover = true;
     custom.hover_delay_ms = 50;  // 0 asked: the shortest the helper uses
     custom.scan_vk = 4294967295u;
-    custom.anchor = OverlayAnchor::top_right;
+    custom.anchor = wire::OverlayAnchor::top_right;
     custom.offset_x = -40;
     const struct {
         const char* name;
         std::optional<std::string> content;  // none: no file
-        FleaSettings expected;
+        wire::FleaSettings expected;
     } cases[] = {
         {"missing file", std::nullopt, {}},
         {"only enabled", R"({"enabled": true})", enabled},
@@ -76,14 +76,14 @@ TEST_F(SettingsStoreTest, LoadTable) {
         {"whitespace around", " \r\n\t{\"enabled\":true}\n ", enabled},
         {"delay past the longest the helper uses", R"({"enabled": true, "hoverDelayMs": 2001})",
          [] {
-             FleaSettings s;
+             wire::FleaSettings s;
              s.enabled = true;
              s.hover_delay_ms = 2000;
              return s;
          }()},
         {"delays the helper uses stay", R"({"enabled": true, "hoverDelayMs": 1999})",
          [] {
-             FleaSettings s;
+             wire::FleaSettings s;
              s.enabled = true;
              s.hover_delay_ms = 1999;
              return s;
@@ -121,13 +121,13 @@ TEST_F(SettingsStoreTest, OnlyAPlainFileOfAtMostTheCapIsRead) {
     const auto padded = [&](std::size_t size) {
         return enabled + std::string(size - enabled.size(), ' ');
     };
-    FleaSettings on;
+    wire::FleaSettings on;
     on.enabled = true;
     const auto elsewhere = dir_ / "elsewhere.json";
     const struct {
         const char* name;
         std::function<void()> plant;
-        FleaSettings expected;
+        wire::FleaSettings expected;
     } cases[] = {
         {"exactly the cap", [&] { write_file(padded(64 * 1024)); }, on},
         {"one byte over", [&] { write_file(padded(64 * 1024 + 1)); }, {}},
@@ -163,7 +163,7 @@ TEST_F(SettingsStoreTest, APipeIsNotRead) {
         [[maybe_unused]] const auto written = ::write(fd, text.data(), text.size());
         ::close(fd);
     });
-    EXPECT_EQ(load_flea_settings(files_), FleaSettings{});
+    EXPECT_EQ(load_flea_settings(files_), wire::FleaSettings{});
     // Lets the writer finish.
     const int reader = ::open(file().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     writer.join();
@@ -173,18 +173,18 @@ TEST_F(SettingsStoreTest, APipeIsNotRead) {
 
 TEST_F(SettingsStoreTest, NoConfigDirectory) {
     files_.config_dir = [] { return std::optional<fs::path>(); };
-    EXPECT_EQ(load_flea_settings(files_), FleaSettings{});
-    EXPECT_EQ(save_flea_settings(files_, FleaSettings{}).error(), "no config directory");
+    EXPECT_EQ(load_flea_settings(files_), wire::FleaSettings{});
+    EXPECT_EQ(save_flea_settings(files_, wire::FleaSettings{}).error(), "no config directory");
 }
 
 TEST_F(SettingsStoreTest, SavesThePrettyFormByteExact) {
     ASSERT_FALSE(fs::exists(file().parent_path()));
-    EXPECT_TRUE(save_flea_settings(files_, FleaSettings{}));
+    EXPECT_TRUE(save_flea_settings(files_, wire::FleaSettings{}));
     EXPECT_EQ(read_file(), default_pretty);
 
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
-    s.anchor = OverlayAnchor::bottom_right;
+    s.anchor = wire::OverlayAnchor::bottom_right;
     s.offset_y = -7;
     EXPECT_TRUE(save_flea_settings(files_, s));
     EXPECT_EQ(read_file(),
@@ -202,7 +202,7 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedAndNothingElseWritesTheFile) {
     files_.replace_file = [](const fs::path&, std::string_view) -> Result<> {
         return fail("No space left on device");
     };
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
     EXPECT_EQ(save_flea_settings(files_, s).error(), "No space left on device");
     EXPECT_EQ(read_file(), default_pretty);
@@ -211,10 +211,10 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedAndNothingElseWritesTheFile) {
 TEST_F(SettingsStoreTest, DirectoryThatCannotBeCreated) {
     write_file("");  // make the config "directory" path's parent a file
     files_.config_dir = [this] { return std::optional<fs::path>(file() / "sub"); };
-    const auto saved = save_flea_settings(files_, FleaSettings{});
+    const auto saved = save_flea_settings(files_, wire::FleaSettings{});
     ASSERT_FALSE(saved);
     EXPECT_FALSE(saved.error().empty());
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

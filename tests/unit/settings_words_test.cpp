@@ -19,7 +19,7 @@ TEST(SettingsWords, ConfigAppliesHoverSwitchScanKeyAndClampedDelay) {
     };
     for (const auto& c : cases) {
         SettingsWords words;
-        flea::FleaSettings s;
+        wire::FleaSettings s;
         s.enabled = c.enabled;
         s.auto_hover = c.auto_hover;
         s.hover_delay_ms = c.delay;

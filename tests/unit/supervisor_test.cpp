@@ -13,7 +13,7 @@
 #include "support/fake_shell.hpp"
 #include "support/flea_host_fixture.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 // What the stand-in helper received on its input, and whether its pipe closed.
@@ -45,7 +45,7 @@ class RecordingSink : public ByteSink {
 };
 
 // The helper's output: `script` at once, then the end when `finish` is called.
-class HeldSource : public flea::ByteSource {
+class HeldSource : public flea_host::ByteSource {
   public:
     struct Gate {
         std::mutex mutex;
@@ -85,11 +85,12 @@ class SupervisorTest : public ::testing::Test {
         deps.current_executable = [] {
             return Result<std::filesystem::path>("/opt/pellora/pellora");
         };
-        deps.spawn = [this](const std::filesystem::path& exe,
-                            const std::vector<std::string>& args) -> Result<flea::HelperProcess> {
+        deps.spawn = [this](
+                         const std::filesystem::path& exe,
+                         const std::vector<std::string>& args) -> Result<flea_host::HelperProcess> {
             spawned_exe = exe;
             spawned_args = args;
-            flea::HelperProcess p;
+            flea_host::HelperProcess p;
             p.input = std::make_unique<RecordingSink>(received);
             p.output = std::make_unique<HeldSource>(helper_output, gate);
             p.handles = std::make_shared<int>(0);
@@ -110,12 +111,12 @@ class SupervisorTest : public ::testing::Test {
         }
         return n;
     }
-    void start(FleaSettings settings, std::vector<std::string> args = {"pellora"}) {
-        flea::FleaHostParts parts{shell,
-                                  shell,
-                                  {},
-                                  std::string(test::overlay_origin),
-                                  test::counted_language_data(language_runs)};
+    void start(wire::FleaSettings settings, std::vector<std::string> args = {"pellora"}) {
+        flea_host::FleaHostParts parts{shell,
+                                       shell,
+                                       {},
+                                       std::string(test::overlay_origin),
+                                       test::counted_language_data(language_runs)};
         host = start_flea_host(std::move(parts), args, settings, deps);
     }
 
@@ -148,7 +149,7 @@ TEST(HelperArguments, OnlyTheExactDebugSwitchIsPassedOn) {
 }
 
 TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
-    start(FleaSettings{}, {"pellora", "--flea-debug"});
+    start(wire::FleaSettings{}, {"pellora", "--flea-debug"});
     EXPECT_EQ(spawned_exe, std::filesystem::path("/opt/pellora/pellora"));
     EXPECT_EQ(spawned_args, (std::vector<std::string>{"--hotkey-helper", "--flea-debug"}));
     EXPECT_TRUE(host->state().has_helper());
@@ -165,9 +166,9 @@ TEST_F(SupervisorTest, StartsTheHelperAndWritesTheConfigLineFirst) {
 }
 
 TEST_F(SupervisorTest, EnabledCreatesTheHiddenOverlayAndStartsLanguageData) {
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
-    s.anchor = OverlayAnchor::top_right;
+    s.anchor = wire::OverlayAnchor::top_right;
     start(s);
     const auto w = shell.window(desktop::overlay_window_label);
     ASSERT_TRUE(w);
@@ -189,7 +190,7 @@ TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
         body();
         return {};
     };
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
     start(s);
     ASSERT_TRUE(shell.wait_until([this] { return !shell.events_named(event_scan).empty(); }));
@@ -197,7 +198,7 @@ TEST_F(SupervisorTest, TheFirstScanResultAlreadyFindsTheSettings) {
 }
 
 TEST_F(SupervisorTest, TheHelperEndingGivesOneHelperDeadAndScanNowStillAnswers) {
-    start(FleaSettings{});
+    start(wire::FleaSettings{});
     gate->finish();
     ASSERT_TRUE(shell.wait_until([this] { return helper_dead_count() == 1; }));
     host->scan_now();
@@ -219,7 +220,7 @@ class SupervisorStartFailure : public SupervisorTest,
 
 TEST_P(SupervisorStartFailure, LeavesAWorkingShellWithoutHelper) {
     GetParam().break_start(deps);
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
     testing::internal::CaptureStderr();
     start(s);
@@ -251,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{"spawn",
                      [](SupervisorDeps& d) {
                          d.spawn = [](const std::filesystem::path&, const std::vector<std::string>&)
-                             -> Result<flea::HelperProcess> { return fail("Permission denied"); };
+                             -> Result<flea_host::HelperProcess> {
+                             return fail("Permission denied");
+                         };
                      },
                      "hotkey: failed to spawn helper: Permission denied\n", false},
         StartFailure{"reader",
@@ -266,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SupervisorTest, OverlayFailureIsReportedAndLanguageDataStillStarts) {
     shell.set_failure("create_window", "no display");
-    FleaSettings s;
+    wire::FleaSettings s;
     s.enabled = true;
     testing::internal::CaptureStderr();
     start(s);
@@ -275,4 +278,4 @@ TEST_F(SupervisorTest, OverlayFailureIsReportedAndLanguageDataStillStarts) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

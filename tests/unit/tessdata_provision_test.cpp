@@ -20,7 +20,7 @@
 #include "support/recording_shell.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 using test::read_file;
@@ -126,7 +126,7 @@ TEST_F(ProvisionTest, OverrideWithTheFileIsTakenUnchangedWithWhatWasRead) {
 
     ASSERT_TRUE(result.dir);
     EXPECT_EQ(result.dir->string(), prefix.string());
-    EXPECT_EQ(result.checked, (protocol::LanguageDataId{15, "digest(anything at all)"}));
+    EXPECT_EQ(result.checked, (wire::LanguageDataId{15, "digest(anything at all)"}));
     EXPECT_FALSE(result.override_refused);
     EXPECT_TRUE(http.urls.empty());
     EXPECT_FALSE(fs::exists(managed()));
@@ -143,7 +143,7 @@ TEST_F(ProvisionTest, AnOverrideFileTheRulesRefuseIsPassedOverForTheManagedCopy)
         std::string why;
     } cases[] = {
         {"larger than any language file",
-         [&] { write_file(planted, std::string(protocol::language_data_max_size + 1, 'x')); },
+         [&] { write_file(planted, std::string(wire::language_data_max_size + 1, 'x')); },
          "larger than 33554432 bytes"},
 #ifndef _WIN32
         {"link", [&] { fs::create_symlink(root / "elsewhere", planted); }, "a symbolic link"},
@@ -164,7 +164,7 @@ TEST_F(ProvisionTest, AnOverrideFileTheRulesRefuseIsPassedOverForTheManagedCopy)
 
         ASSERT_TRUE(result.dir) << result.dir.error();
         EXPECT_EQ(*result.dir, managed());
-        EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
+        EXPECT_EQ(result.checked, (wire::LanguageDataId{good.size(), "digest(" + good + ")"}));
         EXPECT_EQ(result.override_refused, planted.string() + ": " + c.why);
     }
 }
@@ -188,7 +188,7 @@ TEST_F(ProvisionTest, GoodCopyIsAcceptedWithoutARequest) {
     const auto result = run();
     ASSERT_TRUE(result.dir);
     EXPECT_EQ(*result.dir, managed());
-    EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
+    EXPECT_EQ(result.checked, (wire::LanguageDataId{good.size(), "digest(" + good + ")"}));
     EXPECT_TRUE(http.urls.empty());
 }
 
@@ -201,7 +201,7 @@ TEST_F(ProvisionTest, DamagedCopyIsDownloadedAgainAndReplaced) {
     const auto result = run();
 
     ASSERT_TRUE(result.dir) << result.dir.error();
-    EXPECT_EQ(result.checked, (protocol::LanguageDataId{good.size(), "digest(" + good + ")"}));
+    EXPECT_EQ(result.checked, (wire::LanguageDataId{good.size(), "digest(" + good + ")"}));
     EXPECT_EQ(http.urls.size(), 1u);
     EXPECT_EQ(read_file(file()), good);
 }
@@ -485,4 +485,4 @@ TEST(PathTextLossy, KeepsValidUtf8AndReplacesTheRest) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -19,19 +19,19 @@ const std::string package = "new executable bytes";
 
 // Serves canned answers by URL, cut at the asked cap as a real client cuts them,
 // and remembers what was asked.
-class FakeHttp : public flea::HttpClient {
+class FakeHttp : public HttpClient {
   public:
-    FakeHttp(std::map<std::string, flea::HttpOutcome> answers, std::vector<std::string>& urls,
-             std::map<std::string, flea::HttpLimits>& limits, std::size_t piece)
+    FakeHttp(std::map<std::string, HttpOutcome> answers, std::vector<std::string>& urls,
+             std::map<std::string, HttpLimits>& limits, std::size_t piece)
         : answers_(std::move(answers)), urls_(urls), limits_(limits), piece_(piece) {}
 
-    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
-                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
+    HttpOutcome stream(const std::string& url, const HttpLimits& limits, const HeadCheck& accept,
+                       const BodySink& sink) override {
         urls_.push_back(url);
         limits_[url] = limits;
         const auto it = answers_.find(url);
         if (it == answers_.end()) {
-            flea::HttpOutcome none;
+            HttpOutcome none;
             none.error = "Could not resolve host: service.test";
             return none;
         }
@@ -39,10 +39,10 @@ class FakeHttp : public flea::HttpClient {
     }
 
   private:
-    std::map<std::string, flea::HttpOutcome> answers_;
+    std::map<std::string, HttpOutcome> answers_;
     // These outlive the updater that owns this.
     std::vector<std::string>& urls_;
-    std::map<std::string, flea::HttpLimits>& limits_;
+    std::map<std::string, HttpLimits>& limits_;
     std::size_t piece_;
 };
 
@@ -67,9 +67,9 @@ class LoggedPackage final : public platform::PackageFile {
     std::vector<std::string>& log_;
 };
 
-flea::HttpOutcome ok(std::string body) {
-    flea::HttpOutcome out;
-    out.head = flea::HttpHead{200, "OK", body.size()};
+HttpOutcome ok(std::string body) {
+    HttpOutcome out;
+    out.head = HttpHead{200, "OK", body.size()};
     out.body = std::move(body);
     return out;
 }
@@ -84,7 +84,7 @@ std::string manifest(const std::string& version, const std::string& signature_b6
 
 struct Harness {
     std::vector<std::string> requested;
-    std::map<std::string, flea::HttpLimits> limits;
+    std::map<std::string, HttpLimits> limits;
     std::vector<std::string> verified;
     std::vector<std::string> installed;
     int restarts = 0;
@@ -97,7 +97,7 @@ struct Harness {
     bool prompt_throws = false;
     std::string current_version = "0.5.1";
     std::string offered = "0.6.0";  // the version a good signature signs
-    std::map<std::string, flea::HttpOutcome> answers;
+    std::map<std::string, HttpOutcome> answers;
     std::size_t piece = 0;              // the size of the pieces the network hands over
     std::vector<std::string> appended;  // what the package file held after each piece
     std::ostringstream err;
@@ -171,11 +171,11 @@ TEST(UpdateFlow, SameOrOlderVersionAsksNothingAndSaysNothing) {
 }
 
 TEST(UpdateFlow, CheckFailuresGiveOneLineAndNoPrompt) {
-    flea::HttpOutcome not_found;
-    not_found.head = flea::HttpHead{404, "Not Found", std::nullopt};
+    HttpOutcome not_found;
+    not_found.head = HttpHead{404, "Not Found", std::nullopt};
     const struct {
         const char* name;
-        std::optional<flea::HttpOutcome> answer;
+        std::optional<HttpOutcome> answer;
         std::string line;
     } cases[] = {
         {"unreachable", std::nullopt,
@@ -263,7 +263,7 @@ TEST(UpdateFlow, YesDownloadsVerifiesInstallsAndRestarts) {
     EXPECT_NE(h.prompt_thread, std::this_thread::get_id());
     EXPECT_EQ(h.urls(), (std::vector<std::string>{endpoint, package_url}));
     using namespace std::chrono_literals;
-    EXPECT_EQ(h.limits, (std::map<std::string, flea::HttpLimits>{
+    EXPECT_EQ(h.limits, (std::map<std::string, HttpLimits>{
                             {endpoint, {64 * 1024, 15s, 30s}},
                             {package_url, {256 * 1024 * 1024, 15s, 10min}},
                         }));
@@ -274,12 +274,12 @@ TEST(UpdateFlow, YesDownloadsVerifiesInstallsAndRestarts) {
 }
 
 TEST(UpdateFlow, InstallFailuresInstallNothing) {
-    flea::HttpOutcome gone;
-    gone.head = flea::HttpHead{410, "Gone", std::nullopt};
+    HttpOutcome gone;
+    gone.head = HttpHead{410, "Gone", std::nullopt};
     const struct {
         const char* name;
         std::string signature;
-        std::optional<flea::HttpOutcome> package_answer;
+        std::optional<HttpOutcome> package_answer;
         std::string line;
     } cases[] = {
         {"bad signature", "b64:signs:something else", ok(package),

@@ -14,17 +14,17 @@ namespace {
 const std::string endpoint = "https://service.test/updater/latest.json";
 const std::string package_url = "https://service.test/pellora";
 
-class FakeHttp : public flea::HttpClient {
+class FakeHttp : public HttpClient {
   public:
     FakeHttp(const std::map<std::string, std::string>& bodies, std::vector<std::string>& urls)
         : bodies_(bodies), urls_(urls) {}
-    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
-                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
+    HttpOutcome stream(const std::string& url, const HttpLimits& limits, const HeadCheck& accept,
+                       const BodySink& sink) override {
         urls_.push_back(url);
-        flea::HttpOutcome out;
+        HttpOutcome out;
         const auto it = bodies_.find(url);
-        out.head = flea::HttpHead{it == bodies_.end() ? 404 : 200,
-                                  it == bodies_.end() ? "Not Found" : "OK", std::nullopt};
+        out.head = HttpHead{it == bodies_.end() ? 404 : 200,
+                            it == bodies_.end() ? "Not Found" : "OK", std::nullopt};
         if (it != bodies_.end()) out.body = it->second;
         return test::stream_canned(std::move(out), limits, accept, sink);
     }

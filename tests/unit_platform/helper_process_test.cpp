@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scripted_helper";
 
-std::string read_all(flea::ByteSource& source) {
+std::string read_all(flea_host::ByteSource& source) {
     std::string out;
     std::array<char, 64> block{};
     for (;;) {
@@ -83,12 +83,12 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
     EXPECT_EQ(std::string(block.data(), *n), "line one\n");
     // Without its output pipe cat ends at its next write; ours then find no reader.
     p->output.reset();
-    flea::WriteOutcome written;
+    flea_host::WriteOutcome written;
     ASSERT_TRUE(wait_for([&] {
         written = p->input->write_all(std::string(4096, 'x'));
         return !written;
     }));
-    EXPECT_EQ(written.kind(), flea::WriteOutcome::Kind::failed);
+    EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::failed);
     EXPECT_EQ(written.error(), "Broken pipe");
     // Still here: SIGPIPE did not end the test, and it is not left pending.
     sigset_t pending;
@@ -132,15 +132,15 @@ TEST(SpawnHelper, WritesToAHelperThatDoesNotReadReturnAtOnceWhenThePipeIsFull) {
     auto p = platform::spawn_helper("/bin/sleep", {"5"});
     ASSERT_TRUE(p) << p.error();
     const std::string line(100, 'x');
-    flea::WriteOutcome written;
+    flea_host::WriteOutcome written;
     int lines = 0;
     while ((written = p->input->write_all(line + "\n")) && lines < 100000) ++lines;
     ASSERT_FALSE(written) << "the pipe never filled";
-    EXPECT_EQ(written.kind(), flea::WriteOutcome::Kind::input_full);
-    EXPECT_EQ(written.error(), flea::helper_input_full);
+    EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::input_full);
+    EXPECT_EQ(written.error(), flea_host::helper_input_full);
     EXPECT_GT(lines, 100);  // the pipe held what fitted
     // Still full, still at once.
-    EXPECT_EQ(p->input->write_all(line + "\n").kind(), flea::WriteOutcome::Kind::input_full);
+    EXPECT_EQ(p->input->write_all(line + "\n").kind(), flea_host::WriteOutcome::Kind::input_full);
 }
 
 // The flea host end to end over real pipes, with a fake window system.
@@ -162,16 +162,16 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
 
     test::FakeShell shell(test::FakeShell::Loop::own_thread);
     shell.set_monitors({{0, 0, 1920, 1080}}, 0);
-    flea::SupervisorDeps deps;
+    flea_host::SupervisorDeps deps;
     deps.current_executable = [] { return Result<fs::path>(scripted_helper); };
     deps.spawn = platform::spawn_helper;
-    flea::FleaSettings settings;
+    wire::FleaSettings settings;
     settings.enabled = true;
     const std::vector<std::string> args = {"pellora", "--flea-debug"};
-    std::shared_ptr<flea::FleaHost> host;
+    std::shared_ptr<flea_host::FleaHost> host;
     shell.run_on_loop([&] {
-        flea::FleaHostParts parts{shell, shell, {}, "http://127.0.0.1:4321", {}};
-        host = flea::start_flea_host(std::move(parts), args, settings, deps);
+        flea_host::FleaHostParts parts{shell, shell, {}, "http://127.0.0.1:4321", {}};
+        host = flea_host::start_flea_host(std::move(parts), args, settings, deps);
     });
     shell.drain_loop();
 

@@ -15,7 +15,7 @@ class HttpLimitsTest : public ::testing::Test {
 
     const test::ScratchDir scratch{"http-limits"};
     test::FileServer server{scratch.path()};
-    const std::unique_ptr<flea::HttpClient> http = make_http_client();
+    const std::unique_ptr<HttpClient> http = make_http_client();
 };
 
 TEST_F(HttpLimitsTest, BodiesEndAtTheCap) {

@@ -12,15 +12,15 @@
 namespace pellora::test {
 namespace {
 
-using flea::TooltipRegion;
+using scan::TooltipRegion;
 
 constexpr int width = 1040, height = 300;
 constexpr int pointer_x = 100, pointer_y = 120;
 
 // The frame as a grab gives it: cairo's RGB24 is B,G,R,X in memory here.
-flea::ScreenFrame frame_of(cairo_surface_t* surface) {
+scan::ScreenFrame frame_of(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
-    flea::ScreenFrame frame;
+    scan::ScreenFrame frame;
     frame.width = width;
     frame.height = height;
     frame.pixels.resize(std::size_t{width} * height * 4);
@@ -46,7 +46,7 @@ TEST(RenderedTooltip, EveryPanelWideEnoughIsFoundWhateverCrossesItsMiddle) {
                     paint_tooltip(cr, width, height, pointer_x, pointer_y, {px, bold}, name);
                 const Box& panel = drawn.panel;
                 const auto frame = frame_of(surface);
-                const auto region = flea::detect_tooltip(frame, pointer_x, pointer_y);
+                const auto region = scan::detect_tooltip(frame, pointer_x, pointer_y);
                 SCOPED_TRACE(name + (bold ? " bold " : " regular ") + std::to_string(px) + "px");
                 if (drawn.narrow) {
                     EXPECT_FALSE(region.found) << "narrower than the 120-px minimum";
@@ -55,7 +55,7 @@ TEST(RenderedTooltip, EveryPanelWideEnoughIsFoundWhateverCrossesItsMiddle) {
                 // The panel, plus the row under it where the downward walk stops.
                 EXPECT_EQ(region, (TooltipRegion{panel.x, panel.y, panel.w, panel.h + 1, true}));
                 middle_blocked[bold ? 0 : 1] +=
-                    !flea::find_tooltip_box(frame, panel.x + 2, panel.y).has_value();
+                    !scan::find_tooltip_box(frame, panel.x + 2, panel.y).has_value();
             }
         }
     }

@@ -16,7 +16,7 @@
 #include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::flea {
+namespace pellora::flea_host {
 namespace {
 
 using test::read_file;
@@ -195,4 +195,4 @@ TEST(TessdataConstants, DescribeTheFileTheDevServicePublishes) {
 }
 
 }  // namespace
-}  // namespace pellora::flea
+}  // namespace pellora::flea_host

@@ -42,7 +42,7 @@ class X11ScreenTest : public ::testing::Test {
     Display* display_ = nullptr;
 };
 
-std::array<std::uint8_t, 3> bgr_at(const flea::ScreenFrame& f, int x, int y) {
+std::array<std::uint8_t, 3> bgr_at(const scan::ScreenFrame& f, int x, int y) {
     const std::uint8_t* p = f.pixels.data() + (std::size_t(y) * f.width + x) * 4;
     return {p[0], p[1], p[2]};
 }
@@ -50,7 +50,7 @@ std::array<std::uint8_t, 3> bgr_at(const flea::ScreenFrame& f, int x, int y) {
 TEST_F(X11ScreenTest, GrabsRootPixelsAsBgrxOnTheThreadThatUsesIt) {
     paint_root();
     auto screen = make_screen();  // made here, used on another thread, as in the helper
-    std::optional<flea::ScreenFrame> frame, small;
+    std::optional<scan::ScreenFrame> frame, small;
     Rect desktop;
     std::thread([&] {
         desktop = screen->virtual_screen();
@@ -83,16 +83,16 @@ TEST_F(X11ScreenTest, CaptureRegionAroundThePointer) {
     const auto cursor = screen->cursor_position();
     ASSERT_TRUE(cursor);
     EXPECT_EQ(*cursor, (Point{105, 205}));
-    const auto frame = flea::capture_region(*screen, *cursor);
+    const auto frame = scan::capture_region(*screen, *cursor);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->left, 0);
     EXPECT_EQ(frame->top, 0);
     EXPECT_EQ(frame->width, 625u);
     EXPECT_EQ(frame->height, 625u);
-    EXPECT_EQ(flea::luma_at(*frame, 105, 205), flea::luma(0, 255, 0));
-    EXPECT_FALSE(flea::is_black_frame(*frame));
+    EXPECT_EQ(scan::luma_at(*frame, 105, 205), scan::luma(0, 255, 0));
+    EXPECT_FALSE(scan::is_black_frame(*frame));
     // Outside the desktop nothing is grabbed.
-    EXPECT_FALSE(flea::capture_region(*screen, {1280 + 520, 100}));
+    EXPECT_FALSE(scan::capture_region(*screen, {1280 + 520, 100}));
 }
 
 }  // namespace

@@ -76,14 +76,15 @@ TEST(HelperPipe, WritesReturnAtOnceWhenTheHelperStopsReading) {
     _putenv_s(child_variable, "");
     ASSERT_TRUE(helper) << helper.error();
     const std::string line(100, 'x');
-    flea::WriteOutcome written;
+    flea_host::WriteOutcome written;
     int lines = 0;
     while ((written = helper->input->write_all(line + "\n")) && lines < 100000) ++lines;
     ASSERT_FALSE(written) << "the pipe never filled";
-    EXPECT_EQ(written.kind(), flea::WriteOutcome::Kind::input_full);
-    EXPECT_EQ(written.error(), flea::helper_input_full);
+    EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::input_full);
+    EXPECT_EQ(written.error(), flea_host::helper_input_full);
     EXPECT_GT(lines, 10);  // the pipe held what fitted
-    EXPECT_EQ(helper->input->write_all(line + "\n").kind(), flea::WriteOutcome::Kind::input_full);
+    EXPECT_EQ(helper->input->write_all(line + "\n").kind(),
+              flea_host::WriteOutcome::Kind::input_full);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ class Win32ShellTest : public ::testing::Test {
         auto* window = shell_.native_window(options.label);
         return window ? window->handle() : nullptr;
     }
-    desktop::WindowOptions overlay() const { return flea::overlay_window_options(origin()); }
+    desktop::WindowOptions overlay() const { return flea_host::overlay_window_options(origin()); }
     desktop::WindowOptions main_window() const { return app_.main_window; }
     std::string origin() const { return app_.grants.origins.front(); }
 

@@ -36,7 +36,7 @@ bool process_is_game(pid_t pid) {
     std::ifstream cmdline(proc / "cmdline", std::ios::binary);
     std::string argv0;
     std::getline(cmdline, argv0, '\0');
-    return flea::is_game_process(exe, argv0);
+    return helper::is_game_process(exe, argv0);
 }
 
 class X11GameCheck final : public helper::GameCheck {

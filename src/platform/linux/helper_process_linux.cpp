@@ -92,14 +92,15 @@ class SigpipeBlock {
     bool raised_ = false;
 };
 
-class PipeSink final : public flea::ByteSink {
+class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
     // The descriptor is non-blocking: a line up to PIPE_BUF bytes goes whole or
     // not at all; a longer one that has begun gets a bounded wait to finish.
-    flea::WriteOutcome write_all(std::string_view bytes) override {
+    flea_host::WriteOutcome write_all(std::string_view bytes) override {
         SigpipeBlock guard;
-        const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
+        const auto deadline =
+            std::chrono::steady_clock::now() + flea_host::helper_line_finish_limit;
         bool begun = false;
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
@@ -111,16 +112,16 @@ class PipeSink final : public flea::ByteSink {
             const int code = errno;
             if (code == EINTR) continue;
             if (code == EAGAIN || code == EWOULDBLOCK) {
-                if (!begun) return flea::WriteOutcome::input_full();
+                if (!begun) return flea_host::WriteOutcome::input_full();
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) return flea::WriteOutcome::line_torn();
+                if (left.count() <= 0) return flea_host::WriteOutcome::line_torn();
                 pollfd writable{fd_.get(), POLLOUT, 0};
                 ::poll(&writable, 1, static_cast<int>(left.count()));
                 continue;
             }
             if (code == EPIPE) guard.note_epipe();
-            return flea::WriteOutcome::failed(errno_text(code));
+            return flea_host::WriteOutcome::failed(errno_text(code));
         }
         return {};
     }
@@ -129,7 +130,7 @@ class PipeSink final : public flea::ByteSink {
     Fd fd_;
 };
 
-class PipeSource final : public flea::ByteSource {
+class PipeSource final : public flea_host::ByteSource {
   public:
     explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
     Result<std::size_t> read(std::span<char> buffer) override {
@@ -208,8 +209,8 @@ class SpawnAttr {
 
 }  // namespace
 
-Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                         const std::vector<std::string>& args) {
+Result<flea_host::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                              const std::vector<std::string>& args) {
     auto to_child = make_pipe();
     if (!to_child) return fail(to_child.error());
     auto from_child = make_pipe();
@@ -257,7 +258,7 @@ Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
     to_child->read_end.reset();
     from_child->write_end.reset();
 
-    flea::HelperProcess process;
+    flea_host::HelperProcess process;
     process.input = std::make_unique<PipeSink>(std::move(to_child->write_end));
     process.output = std::make_unique<PipeSource>(std::move(from_child->read_end));
     process.handles = std::make_shared<ChildHandle>(pid);

@@ -15,10 +15,10 @@ namespace pellora::platform {
 namespace {
 
 struct Transfer {
-    const flea::HeadCheck* accept = nullptr;
-    const flea::BodySink* sink = nullptr;
+    const HeadCheck* accept = nullptr;
+    const BodySink* sink = nullptr;
     std::uint64_t max_body = 0;
-    flea::HttpHead head;
+    HttpHead head;
     bool head_complete = false;
     bool declined = false;
     bool over_limit = false;
@@ -45,7 +45,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // "HTTP/1.1 404 Not Found" -> 404, "Not Found"; HTTP/2 lines have no phrase.
-void read_status_line(std::string_view line, flea::HttpHead& head) {
+void read_status_line(std::string_view line, HttpHead& head) {
     head = {};
     const auto first = line.find(' ');
     if (first == std::string_view::npos) return;
@@ -55,7 +55,7 @@ void read_status_line(std::string_view line, flea::HttpHead& head) {
     std::from_chars(code.data(), code.data() + code.size(), head.status);
     head.reason =
         second == std::string_view::npos ? "" : std::string(trim(rest.substr(second + 1)));
-    if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+    if (head.reason.empty()) head.reason = std::string(standard_reason(head.status));
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -117,14 +117,14 @@ struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 
-class CurlClient final : public flea::HttpClient {
+class CurlClient final : public HttpClient {
   public:
-    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
-                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
+    HttpOutcome stream(const std::string& url, const HttpLimits& limits, const HeadCheck& accept,
+                       const BodySink& sink) override {
         static std::once_flag global;
         std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-        flea::HttpOutcome outcome;
+        HttpOutcome outcome;
         std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
         if (!easy) {
             outcome.error = "cannot start an HTTP client";
@@ -150,7 +150,7 @@ class CurlClient final : public flea::HttpClient {
         outcome.declined = transfer.declined;
         if (transfer.head_complete) outcome.head = transfer.head;
         if (transfer.over_limit) {
-            outcome.error = flea::body_limit_error(limits.max_body);
+            outcome.error = body_limit_error(limits.max_body);
         } else if (transfer.sink_error) {
             outcome.error = std::move(transfer.sink_error);
         } else if (code != CURLE_OK && !transfer.declined) {
@@ -162,8 +162,8 @@ class CurlClient final : public flea::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<flea::HttpClient> make_http_client() {
-    return flea::following_redirects(std::make_unique<CurlClient>());
+std::unique_ptr<HttpClient> make_http_client() {
+    return following_redirects(std::make_unique<CurlClient>());
 }
 
 }  // namespace pellora::platform

@@ -112,8 +112,8 @@ int mask_shift(unsigned long mask) {
 }
 
 // Copies an image into B,G,R,X rows; the common 32-bit little-endian layout is a plain copy.
-flea::ScreenFrame to_frame(XImage* image, const Rect& area) {
-    flea::ScreenFrame frame;
+scan::ScreenFrame to_frame(XImage* image, const Rect& area) {
+    scan::ScreenFrame frame;
     frame.left = area.x;
     frame.top = area.y;
     frame.width = static_cast<std::uint32_t>(area.width);
@@ -175,7 +175,7 @@ class X11Screen final : public scan::Screen {
         return {x, y, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     }
 
-    std::optional<flea::ScreenFrame> grab(const Rect& area) override {
+    std::optional<scan::ScreenFrame> grab(const Rect& area) override {
         if (!ensure() || area.width <= 0 || area.height <= 0) return std::nullopt;
         if (use_shm_) {
             if (auto frame = grab_shm(area)) return frame;
@@ -198,7 +198,7 @@ class X11Screen final : public scan::Screen {
         return true;
     }
 
-    std::optional<flea::ScreenFrame> grab_shm(const Rect& area) {
+    std::optional<scan::ScreenFrame> grab_shm(const Rect& area) {
         Display* d = display_.get();
         const int screen = DefaultScreen(d);
         BorrowedImagePtr image(XShmCreateImage(

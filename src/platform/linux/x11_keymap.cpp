@@ -31,9 +31,9 @@ constexpr Entry named_keys[] = {
     {XK_End, 0x23},
     {XK_Home, 0x24},
     {XK_Left, 0x25},
-    {XK_Up, vk::up},
+    {XK_Up, wire::vk::up},
     {XK_Right, 0x27},
-    {XK_Down, vk::down},
+    {XK_Down, wire::vk::down},
     {XK_Select, 0x29},
     {XK_Print, 0x2C},
     {XK_Insert, 0x2D},
@@ -51,9 +51,9 @@ constexpr Entry named_keys[] = {
     {XK_KP_Enter, 0x0D},
     {XK_KP_Home, 0x24},
     {XK_KP_Left, 0x25},
-    {XK_KP_Up, vk::up},
+    {XK_KP_Up, wire::vk::up},
     {XK_KP_Right, 0x27},
-    {XK_KP_Down, vk::down},
+    {XK_KP_Down, wire::vk::down},
     {XK_KP_Prior, 0x21},
     {XK_KP_Next, 0x22},
     {XK_KP_End, 0x23},
@@ -62,10 +62,10 @@ constexpr Entry named_keys[] = {
     {XK_KP_Delete, 0x2E},
     {XK_Num_Lock, 0x90},
     {XK_Scroll_Lock, 0x91},
-    {XK_Shift_L, vk::left_shift},
-    {XK_Shift_R, vk::right_shift},
-    {XK_Control_L, vk::left_control},
-    {XK_Control_R, vk::right_control},
+    {XK_Shift_L, wire::vk::left_shift},
+    {XK_Shift_R, wire::vk::right_shift},
+    {XK_Control_L, wire::vk::left_control},
+    {XK_Control_R, wire::vk::right_control},
     {XK_Alt_L, 0xA4},
     {XK_Alt_R, 0xA5},
     {XK_Meta_L, 0xA4},
@@ -95,16 +95,20 @@ bool is_keypad(unsigned long sym) {
 }
 
 std::uint32_t lookup(unsigned long sym) {
-    if (sym >= XK_a && sym <= XK_z) return vk::letter_a + static_cast<std::uint32_t>(sym - XK_a);
-    if (sym >= XK_A && sym <= XK_Z) return vk::letter_a + static_cast<std::uint32_t>(sym - XK_A);
-    if (sym >= XK_0 && sym <= XK_9) return vk::digit_0 + static_cast<std::uint32_t>(sym - XK_0);
+    if (sym >= XK_a && sym <= XK_z)
+        return wire::vk::letter_a + static_cast<std::uint32_t>(sym - XK_a);
+    if (sym >= XK_A && sym <= XK_Z)
+        return wire::vk::letter_a + static_cast<std::uint32_t>(sym - XK_A);
+    if (sym >= XK_0 && sym <= XK_9)
+        return wire::vk::digit_0 + static_cast<std::uint32_t>(sym - XK_0);
     if (sym >= XK_KP_0 && sym <= XK_KP_9) {
-        return vk::numpad_0 + static_cast<std::uint32_t>(sym - XK_KP_0);
+        return wire::vk::numpad_0 + static_cast<std::uint32_t>(sym - XK_KP_0);
     }
-    if (sym >= XK_F1 && sym <= XK_F24) return vk::f1 + static_cast<std::uint32_t>(sym - XK_F1);
+    if (sym >= XK_F1 && sym <= XK_F24)
+        return wire::vk::f1 + static_cast<std::uint32_t>(sym - XK_F1);
     const auto* found = std::find_if(std::begin(named_keys), std::end(named_keys),
                                      [sym](const Entry& e) { return e.first == sym; });
-    return found == std::end(named_keys) ? vk::unmapped : found->second;
+    return found == std::end(named_keys) ? wire::vk::unmapped : found->second;
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ std::uint32_t virtual_key(unsigned long unshifted, unsigned long shifted, bool n
     const std::uint32_t code = lookup(unshifted);
     // Layouts with digits on the shifted level of the top row (AZERTY) still
     // give the digit's code for that key, as on Windows.
-    if (code == vk::unmapped && shifted >= XK_0 && shifted <= XK_9) return lookup(shifted);
+    if (code == wire::vk::unmapped && shifted >= XK_0 && shifted <= XK_9) return lookup(shifted);
     return code;
 }
 

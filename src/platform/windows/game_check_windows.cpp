@@ -17,7 +17,7 @@ namespace {
 using windows::Handle;
 
 bool is_game_name(std::wstring_view name) {
-    return flea::is_game_executable(
+    return helper::is_game_executable(
         windows::to_utf8(name, windows::InvalidUtf16::replace).value_or(std::string()));
 }
 

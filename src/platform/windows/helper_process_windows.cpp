@@ -18,26 +18,27 @@ using windows::Handle;
 // The pipe is in no-wait mode: a write takes what fits in the pipe now, maybe
 // nothing. Nothing at all is a full pipe; a line that has begun gets a bounded
 // wait to finish, so the helper never sees a torn one.
-class PipeSink final : public flea::ByteSink {
+class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
-    flea::WriteOutcome write_all(std::string_view bytes) override {
-        const auto deadline = std::chrono::steady_clock::now() + flea::helper_line_finish_limit;
+    flea_host::WriteOutcome write_all(std::string_view bytes) override {
+        const auto deadline =
+            std::chrono::steady_clock::now() + flea_host::helper_line_finish_limit;
         bool begun = false;
         while (!bytes.empty()) {
             const auto wanted = static_cast<DWORD>(
                 std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
             DWORD written = 0;
             if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
-                return flea::WriteOutcome::failed(error_text(GetLastError()));
+                return flea_host::WriteOutcome::failed(error_text(GetLastError()));
             if (written > 0) {
                 begun = true;
                 bytes.remove_prefix(written);
                 continue;
             }
-            if (!begun) return flea::WriteOutcome::input_full();
+            if (!begun) return flea_host::WriteOutcome::input_full();
             if (std::chrono::steady_clock::now() >= deadline)
-                return flea::WriteOutcome::line_torn();
+                return flea_host::WriteOutcome::line_torn();
             Sleep(5);
         }
         return {};
@@ -47,7 +48,7 @@ class PipeSink final : public flea::ByteSink {
     Handle pipe_;
 };
 
-class PipeSource final : public flea::ByteSource {
+class PipeSource final : public flea_host::ByteSource {
   public:
     explicit PipeSource(Handle pipe) : pipe_(std::move(pipe)) {}
     Result<std::size_t> read(std::span<char> buffer) override {
@@ -94,8 +95,8 @@ Result<Pipe> make_pipe(ParentEnd keep) {
 
 }  // namespace
 
-Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
-                                         const std::vector<std::string>& args) {
+Result<flea_host::HelperProcess> spawn_helper(const std::filesystem::path& exe,
+                                              const std::vector<std::string>& args) {
     const std::wstring& program = exe.native();
     const auto program_utf8 = windows::to_utf8(program, windows::InvalidUtf16::reject);
     if (!program_utf8) return fail("the executable's path is not valid UTF-16");
@@ -138,7 +139,7 @@ Result<flea::HelperProcess> spawn_helper(const std::filesystem::path& exe,
     input->read_end.reset();
     output->write_end.reset();
 
-    flea::HelperProcess helper;
+    flea_host::HelperProcess helper;
     helper.input = std::make_unique<PipeSink>(std::move(input->write_end));
     helper.output = std::make_unique<PipeSource>(std::move(output->read_end));
     helper.handles = std::move(handles);

@@ -82,7 +82,7 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::optional<flea::HttpHead> read_head(HINTERNET request) {
+std::optional<HttpHead> read_head(HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof(status);
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -90,13 +90,13 @@ std::optional<flea::HttpHead> read_head(HINTERNET request) {
                              WINHTTP_NO_HEADER_INDEX)) {
         return std::nullopt;
     }
-    flea::HttpHead head;
+    HttpHead head;
     head.status = static_cast<int>(status);
     if (const auto reason = query_text(request, WINHTTP_QUERY_STATUS_TEXT)) {
         head.reason = windows::to_utf8(*reason, windows::InvalidUtf16::replace).value_or("");
         head.reason = std::string(trim(head.reason));
     }
-    if (head.reason.empty()) head.reason = std::string(flea::standard_reason(head.status));
+    if (head.reason.empty()) head.reason = std::string(standard_reason(head.status));
     if (const auto location = query_text(request, WINHTTP_QUERY_LOCATION)) {
         head.location = windows::to_utf8(*location, windows::InvalidUtf16::replace).value_or("");
     }
@@ -123,12 +123,12 @@ std::string timed_out(std::chrono::milliseconds total) {
     return "the request timed out after " + std::to_string(total.count()) + " ms";
 }
 
-class WinHttpClient final : public flea::HttpClient {
+class WinHttpClient final : public HttpClient {
   public:
-    flea::HttpOutcome stream(const std::string& url, const flea::HttpLimits& limits,
-                             const flea::HeadCheck& accept, const flea::BodySink& sink) override {
+    HttpOutcome stream(const std::string& url, const HttpLimits& limits, const HeadCheck& accept,
+                       const BodySink& sink) override {
         const auto deadline = std::chrono::steady_clock::now() + limits.total;
-        flea::HttpOutcome outcome;
+        HttpOutcome outcome;
         const auto wide = windows::to_wide(url);
         if (!wide) {
             outcome.error = "the URL is not valid UTF-8";
@@ -202,7 +202,7 @@ class WinHttpClient final : public flea::HttpClient {
         }
         const auto announced = outcome.head->content_length;
         if (announced && *announced > limits.max_body) {
-            outcome.error = flea::body_limit_error(limits.max_body);
+            outcome.error = body_limit_error(limits.max_body);
             return outcome;
         }
         std::uint64_t received = 0;
@@ -214,7 +214,7 @@ class WinHttpClient final : public flea::HttpClient {
             }
             if (piece.empty()) break;
             if (piece.size() > limits.max_body - received) {
-                outcome.error = flea::body_limit_error(limits.max_body);
+                outcome.error = body_limit_error(limits.max_body);
                 return outcome;
             }
             received += piece.size();
@@ -234,8 +234,8 @@ class WinHttpClient final : public flea::HttpClient {
 
 }  // namespace
 
-std::unique_ptr<flea::HttpClient> make_http_client() {
-    return flea::following_redirects(std::make_unique<WinHttpClient>());
+std::unique_ptr<HttpClient> make_http_client() {
+    return following_redirects(std::make_unique<WinHttpClient>());
 }
 
 }  // namespace pellora::platform

@@ -96,7 +96,7 @@ class WindowsScreen final : public scan::Screen {
         return rect;
     }
 
-    std::optional<flea::ScreenFrame> grab(const Rect& area) override {
+    std::optional<scan::ScreenFrame> grab(const Rect& area) override {
         if (area.width <= 0 || area.height <= 0) return std::nullopt;
         const ScreenDc screen;
         if (!screen.get()) return std::nullopt;
@@ -113,7 +113,7 @@ class WindowsScreen final : public scan::Screen {
         // The DIB's memory is read directly: let GDI finish any batched drawing first.
         GdiFlush();
 
-        flea::ScreenFrame frame;
+        scan::ScreenFrame frame;
         frame.left = area.x;
         frame.top = area.y;
         frame.width = static_cast<std::uint32_t>(area.width);

@@ -16,7 +16,7 @@ class HttpLimitsService : public ::testing::Test {
     void SetUp() override { test::write_limit_files(test::service_env("PELLORA_FIXTURE_ROOT")); }
 
     const std::string origin = test::service_env("PELLORA_FIXTURE_ORIGIN");
-    const std::unique_ptr<flea::HttpClient> http = make_http_client();
+    const std::unique_ptr<HttpClient> http = make_http_client();
 };
 
 TEST_F(HttpLimitsService, BodiesEndAtTheCap) {

@@ -32,14 +32,14 @@ using namespace std::chrono_literals;
 using test::read_file;
 
 // The lines that would go to the helper's input.
-class HelperInput : public flea::ByteSink {
+class HelperInput : public flea_host::ByteSink {
   public:
     struct Written {
         std::mutex mutex;
         std::string bytes;
     };
     explicit HelperInput(std::shared_ptr<Written> written) : written_(std::move(written)) {}
-    flea::WriteOutcome write_all(std::string_view bytes) override {
+    flea_host::WriteOutcome write_all(std::string_view bytes) override {
         std::lock_guard lock(written_->mutex);
         written_->bytes.append(bytes);
         return {};
@@ -83,7 +83,8 @@ class LanguageDataService : public ::testing::Test {
         test::FakeShell shell;
         auto written = std::make_shared<HelperInput::Written>();
         test::FleaHostSetup setup;
-        setup.helper = std::make_unique<flea::HelperLink>(std::make_unique<HelperInput>(written));
+        setup.helper =
+            std::make_unique<flea_host::HelperLink>(std::make_unique<HelperInput>(written));
         setup.language_data = make_language_data(config);
         auto host = test::make_flea_host(shell, std::move(setup));
 
