@@ -15,12 +15,30 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+bool is_hex(unsigned char c) {
+    return std::isxdigit(c) != 0;
+}
+
+// Only an IPv6 literal goes in brackets: hex groups, colons, and a dotted tail.
+bool valid_ipv6_literal(std::string_view inside) {
+    return inside.find(':') != std::string_view::npos &&
+           std::ranges::all_of(inside,
+                               [](unsigned char c) { return is_hex(c) || c == ':' || c == '.'; });
+}
+
 bool valid_host(std::string_view host) {
     if (host.empty()) return false;
-    if (host.front() == '[') return host.size() > 2 && host.back() == ']';
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' &&
+               valid_ipv6_literal(host.substr(1, host.size() - 2));
+    // A colon here would be a second port.
     return std::ranges::none_of(host, [](unsigned char c) {
-        return c <= ' ' || c == '[' || c == ']' || c == '%' || c == '\\' || c >= 0x7f;
+        return c <= ' ' || c == '[' || c == ']' || c == '%' || c == '\\' || c == ':' || c >= 0x7f;
     });
+}
+
+bool all_digits(std::string_view text) {
+    return std::ranges::all_of(text, [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -52,6 +70,7 @@ std::string origin_of_url(std::string_view url) {
     std::string origin = scheme;
     origin.append("://").append(lower(host));
     if (port.empty()) return origin;
+    if (!all_digits(port)) return "null";
     unsigned number = 0;
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (error != std::errc() || end != port.data() + port.size() || number > 65535) return "null";

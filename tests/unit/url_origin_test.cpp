@@ -42,6 +42,23 @@ TEST(UrlOrigin, IsSchemeHostAndPortAsPagesWriteIt) {
         {"http://localhost:30x0/", "null"},
         {"http://local host/", "null"},
         {"", "null"},
+        // More than one port, or a bracketed host that is no IPv6 literal.
+        {"http://localhost:3000:80/", "null"},
+        {"http://localhost:80:3000/", "null"},
+        {"http://localhost::3000/", "null"},
+        {"https://[pellora.app]/", "null"},
+        {"https://[pellora.app]:443/", "null"},
+        {"http://[::1]:3000:80/", "null"},
+        {"http://[]/", "null"},
+        {"http://[:/", "null"},
+        {"http://[::ffff:127.0.0.1]:3000/", "http://[::ffff:127.0.0.1]:3000"},
+        {"http://[::1%25eth0]/", "null"},
+        // Digits only: no sign, space or other numbering.
+        {"http://localhost:+3000/", "null"},
+        {"http://localhost:-80/", "null"},
+        {"http://localhost: 3000/", "null"},
+        {"http://localhost:0x50/", "null"},
+        {"http://localhost:03000/", "http://localhost:3000"},
     };
     for (const auto& c : cases) EXPECT_EQ(origin_of_url(c.url), c.origin) << c.url;
 }
