@@ -1,8 +1,9 @@
 #include "app/page_commands.hpp"
 
-#include <thread>
+#include <memory>
 
 #include "app/external_links.hpp"
+#include "app/updater_runs.hpp"
 
 namespace pellora::app {
 namespace {
@@ -37,28 +38,25 @@ PageCommand flea_row(const CommandTargets& targets, std::string_view name,
     });
 }
 
-PageCommand updater_row(const CommandTargets& targets, std::string_view name) {
-    return {name, Grant::updater,
-            [run = targets.updater, command = name.substr(name.find(':') + 1)](
-                desktop::Shell& shell, const CommandCall& call, const desktop::Reply& reply) {
-                if (!run) return reply(fail("command " + call.name + " not found"));
-                // Detached: ending the shell never waits for a slow update server.
-                std::thread([&shell, run, command, args = call.args, reply] {
-                    try {
-                        reply(run(shell, command, args));
-                    } catch (const std::exception& e) {
-                        reply(fail(e.what()));
-                    } catch (...) {
-                        reply(fail("the updater failed"));
-                    }
-                }).detach();
-            }};
+PageCommand updater_row(const CommandTargets& targets, std::shared_ptr<UpdaterRuns> runs,
+                        std::string_view name) {
+    return {
+        name, Grant::updater,
+        [run = targets.updater, runs = std::move(runs), command = name.substr(name.find(':') + 1)](
+            desktop::Shell& shell, const CommandCall& call, const desktop::Reply& reply) {
+            if (!run) return reply(fail("command " + call.name + " not found"));
+            runs->run(
+                command,
+                [&shell, run, command, args = call.args] { return run(shell, command, args); },
+                reply);
+        }};
 }
 
 }  // namespace
 
 std::vector<PageCommand> page_commands(CommandTargets targets) {
     const auto& t = targets;
+    const auto runs = std::make_shared<UpdaterRuns>();
     return {
         now("open_external",
             [open = t.open_in_browser](const CommandCall& call) -> CommandOutcome {
@@ -105,10 +103,10 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                      if (!interactive) return fail(interactive.error());
                      return done(host.overlay().set_interactive(*interactive));
                  }),
-        updater_row(t, "updater:check"),
-        updater_row(t, "updater:download"),
-        updater_row(t, "updater:install"),
-        updater_row(t, "updater:download_and_install"),
+        updater_row(t, runs, "updater:check"),
+        updater_row(t, runs, "updater:download"),
+        updater_row(t, runs, "updater:install"),
+        updater_row(t, runs, "updater:download_and_install"),
     };
 }
 

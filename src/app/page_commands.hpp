@@ -18,7 +18,7 @@ struct CommandTargets {
     std::function<flea_host::FleaHost*()> flea;
     std::function<void(const std::string& url)> open_in_browser;
     // An updater command by its name without "updater:". They take long, so
-    // each runs on a thread of its own and never holds up the loop.
+    // each runs off the loop, one at a time (see UpdaterRuns).
     std::function<desktop::CommandOutcome(desktop::Shell&, std::string_view name,
                                           const nlohmann::json& args)>
         updater;

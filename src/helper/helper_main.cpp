@@ -27,14 +27,14 @@ void start_thread(F&& body) {
     }
 }
 
-void apply_host_msg(const wire::HostMsg& msg, SettingsWords& words, const Sender<ScanJob>& jobs) {
+void apply_host_msg(const wire::HostMsg& msg, SettingsWords& words, JobQueue& jobs) {
     if (const auto* config = std::get_if<wire::HostConfig>(&msg)) {
         words.apply(config->settings);
     } else if (std::holds_alternative<wire::HostScan>(msg)) {
-        jobs.send(ScanRequest{wire::ScanSource::hotkey});
+        jobs.post(ScanRequest{wire::ScanSource::hotkey});
     } else {
         const auto& tessdata = std::get<wire::HostTessdata>(msg);
-        jobs.send(SetTessdata{std::filesystem::path(tessdata.dir), tessdata.checked});
+        jobs.post(SetTessdata{std::filesystem::path(tessdata.dir), tessdata.checked});
     }
 }
 
@@ -47,6 +47,7 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
 
     static SettingsWords words;
     static helper::MouseRecord mouse;
+    static JobQueue jobs;
 
     auto [lines, line_rx] = make_channel<std::string>();
     start_thread([rx = std::move(line_rx)]() mutable { run_writer(std::move(rx)); });
@@ -57,12 +58,11 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     });
 
     auto [actions, action_rx] = make_channel<HotkeyAction>();
-    auto [jobs, job_rx] = make_channel<ScanJob>();
-    start_thread([rx = std::move(action_rx), jobs, lines]() mutable {
-        run_action_thread(std::move(rx), std::move(jobs), std::move(lines));
+    start_thread([rx = std::move(action_rx), lines]() mutable {
+        run_action_thread(std::move(rx), jobs, std::move(lines));
     });
 
-    start_thread([jobs]() {
+    start_thread([]() {
         run_stdin_reader([&](const std::string& line) {
             if (auto msg = wire::decode_host_msg(line)) apply_host_msg(*msg, words, jobs);
         });
@@ -71,17 +71,16 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
     helper::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
                                      debug ? env.executable_dir : std::nullopt,
                                      std::move(env.language_data)};
-    start_thread([rx = std::move(job_rx), lines, deps = std::move(scan_deps)]() mutable {
-        helper::run_scan_worker(std::move(rx), std::move(lines), std::move(deps));
+    start_thread([lines, deps = std::move(scan_deps)]() mutable {
+        helper::run_scan_worker(jobs, std::move(lines), std::move(deps));
     });
 
     helper::GameCheck* game = env.game.get();
-    start_thread([jobs, lines, game]() {
+    start_thread([lines, game]() {
         helper::run_hover_thread(
             mouse, words.hover_delay_ms, [game] { return game && game->game_in_front(); }, jobs,
             lines);
     });
-    jobs = Sender<ScanJob>{};  // only the threads hold the job queue's senders now
 
     static ChordMachine keyboard(words.scan_vk, std::move(chords), std::move(actions));
     if (const auto installed =

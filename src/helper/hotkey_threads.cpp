@@ -2,11 +2,10 @@
 
 namespace pellora::helper {
 
-void run_action_thread(Receiver<HotkeyAction> actions, Sender<ScanJob> jobs,
-                       Sender<std::string> lines) {
+void run_action_thread(Receiver<HotkeyAction> actions, JobQueue& jobs, Sender<std::string> lines) {
     while (auto action = actions.recv()) {
         if (std::holds_alternative<ActionScan>(*action)) {
-            jobs.send(ScanRequest{wire::ScanSource::hotkey});
+            jobs.post(ScanRequest{wire::ScanSource::hotkey});
         } else if (const auto* tally = std::get_if<ActionTally>(&*action)) {
             lines.send(wire::encode_helper_msg(wire::Tally{tally->action}));
         } else {

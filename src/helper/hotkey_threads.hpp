@@ -7,8 +7,7 @@
 
 namespace pellora::helper {
 
-void run_action_thread(Receiver<HotkeyAction> actions, Sender<ScanJob> jobs,
-                       Sender<std::string> lines);
+void run_action_thread(Receiver<HotkeyAction> actions, JobQueue& jobs, Sender<std::string> lines);
 void run_chord_thread(Receiver<wire::ChordEvent> chords, Sender<std::string> lines);
 
 }  // namespace pellora::helper

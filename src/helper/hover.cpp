@@ -47,7 +47,7 @@ HoverTracker::Outcome HoverTracker::poll(Point position, std::uint32_t move_coun
 }
 
 void run_hover_thread(const MouseRecord& mouse, const std::atomic<std::uint32_t>& hover_delay_ms,
-                      std::function<bool()> game_in_front, Sender<helper::ScanJob> jobs,
+                      std::function<bool()> game_in_front, helper::JobQueue& jobs,
                       Sender<std::string> lines) {
     HoverTracker tracker;
     for (;;) {
@@ -58,7 +58,7 @@ void run_hover_thread(const MouseRecord& mouse, const std::atomic<std::uint32_t>
             tracker.poll(position, counter, HoverTracker::Clock::now(),
                          hover_delay_ms.load(std::memory_order_relaxed), game_in_front);
         if (outcome.leave) lines.send(wire::encode_helper_msg(wire::HoverLeave{}));
-        if (outcome.scan) jobs.send(helper::ScanRequest{wire::ScanSource::hover});
+        if (outcome.scan) jobs.post(helper::ScanRequest{wire::ScanSource::hover});
     }
 }
 

@@ -66,7 +66,7 @@ class HoverTracker {
 
 // The hover thread: never returns.
 void run_hover_thread(const MouseRecord& mouse, const std::atomic<std::uint32_t>& hover_delay_ms,
-                      std::function<bool()> game_in_front, Sender<helper::ScanJob> jobs,
+                      std::function<bool()> game_in_front, helper::JobQueue& jobs,
                       Sender<std::string> lines);
 
 }  // namespace pellora::helper

@@ -129,11 +129,10 @@ wire::HelperMsg ScanWorker::scan(wire::ScanSource source) {
     return result;
 }
 
-void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
-                     ScanWorkerDeps deps) {
+void run_scan_worker(helper::JobQueue& jobs, Sender<std::string> lines, ScanWorkerDeps deps) {
     lines.send(wire::encode_helper_msg(wire::Ready{true}));
     ScanWorker worker(std::move(deps));
-    while (auto job = jobs.recv()) {
+    while (auto job = jobs.next()) {
         if (auto msg = worker.handle(*job)) lines.send(wire::encode_helper_msg(*msg));
     }
 }

@@ -70,7 +70,6 @@ class ScanWorker {
 };
 
 // Thread body: announces readiness, then serves jobs until the queue closes.
-void run_scan_worker(Receiver<helper::ScanJob> jobs, Sender<std::string> lines,
-                     ScanWorkerDeps deps);
+void run_scan_worker(helper::JobQueue& jobs, Sender<std::string> lines, ScanWorkerDeps deps);
 
 }  // namespace pellora::helper

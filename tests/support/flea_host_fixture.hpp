@@ -32,7 +32,8 @@ class RecordingPipe : public flea_host::ByteSink {
     std::vector<std::string>& lines_;
 };
 
-// Language data whose runs are counted, never carried out.
+// Language data whose runs are counted, never carried out: each is dropped,
+// which ends it.
 inline std::shared_ptr<const flea_host::LanguageData> counted_language_data(
     std::atomic<int>& runs) {
     struct NoNetwork final : HttpClient {

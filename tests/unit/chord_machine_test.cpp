@@ -246,25 +246,26 @@ TEST(ChordMachine, ScanKeyIsReadAtEachPress) {
 
 TEST(HelperThreads, ActionsBecomeScanJobsAndLines) {
     auto [action_tx, action_rx] = make_channel<HotkeyAction>();
-    auto [job_tx, job_rx] = make_channel<ScanJob>();
+    JobQueue jobs;
     auto [line_tx, line_rx] = make_channel<std::string>();
     action_tx.send(ActionTally{TallyAction::remove_cheapest});
     action_tx.send(ActionScan{});
     action_tx.send(ActionCycle{});
     action_tx.send(ActionTally{TallyAction::add});
     action_tx = Sender<HotkeyAction>{};
-    run_action_thread(std::move(action_rx), std::move(job_tx), std::move(line_tx));
+    run_action_thread(std::move(action_rx), jobs, std::move(line_tx));
+    jobs.close();
 
     std::vector<std::string> lines;
     while (auto line = line_rx.recv()) lines.push_back(*line);
     EXPECT_EQ(lines,
               (std::vector<std::string>{R"({"t":"tally","action":"removeCheapest"})",
                                         R"({"t":"cycle"})", R"({"t":"tally","action":"add"})"}));
-    const auto job = job_rx.recv();
+    const auto job = jobs.next();
     ASSERT_TRUE(job.has_value());
     ASSERT_TRUE(std::holds_alternative<ScanRequest>(*job));
     EXPECT_EQ(std::get<ScanRequest>(*job).source, wire::ScanSource::hotkey);
-    EXPECT_FALSE(job_rx.recv().has_value());
+    EXPECT_FALSE(jobs.next().has_value());
 }
 
 TEST(HelperThreads, ChordEventsBecomeLines) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,70 @@ TEST_F(CommandTableTest, UpdaterCommandsAnswerLaterFromAThreadOfTheirOwn) {
     EXPECT_EQ(updater_,
               (std::vector<std::string>{R"(check {"a":1})", R"(download {"a":1})",
                                         R"(install {"a":1})", R"(download_and_install {"a":1})"}));
+}
+
+// A server that has not answered: every call made meanwhile waits for the one
+// operation under way, on its one thread, or is refused.
+TEST(UpdaterCommands, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<int> operations = 0;
+    const CommandTable table{
+        desktop::Grants{{service}},
+        page_commands({{},
+                       {},
+                       [&operations, gate](desktop::Shell&, std::string_view name,
+                                           const json&) -> desktop::CommandOutcome {
+                           const int nth = ++operations;
+                           gate.wait();
+                           if (nth == 2) throw std::runtime_error("server went away");
+                           return nlohmann::ordered_json{{"asked", name}, {"operation", nth}};
+                       }})};
+    test::FakeShell shell;
+    std::mutex mutex;
+    std::vector<desktop::CommandOutcome> answers;
+    std::condition_variable answered;
+    const auto dispatch = [&](const char* name) {
+        table.dispatch(shell, {name, json::object(), "main", service},
+                       desktop::Reply([&](desktop::CommandOutcome outcome) {
+                           std::lock_guard lock(mutex);
+                           answers.push_back(std::move(outcome));
+                           answered.notify_all();
+                       }));
+    };
+    const auto wait_for_answers = [&](std::size_t count) {
+        std::unique_lock lock(mutex);
+        return answered.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return answers.size() >= count; });
+    };
+
+    constexpr std::size_t calls = 200;
+    for (std::size_t i = 0; i < calls; ++i) dispatch("updater:check");
+    // Another command is refused at once, the running one untouched.
+    dispatch("updater:download_and_install");
+    ASSERT_TRUE(wait_for_answers(1));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error(), "an update check is already running");
+        answers.clear();
+    }
+    release.set_value();
+    ASSERT_TRUE(wait_for_answers(calls));
+    EXPECT_EQ(operations, 1);
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, (nlohmann::ordered_json{{"asked", "check"}, {"operation", 1}}));
+    }
+
+    // Once answered, a call starts a fresh operation; one that throws is an error.
+    answers.clear();
+    dispatch("updater:download");
+    ASSERT_TRUE(wait_for_answers(1));
+    EXPECT_EQ(answers[0].error(), "server went away");
+    dispatch("updater:check");
+    ASSERT_TRUE(wait_for_answers(2));
+    EXPECT_EQ(answers[1].value(), (nlohmann::ordered_json{{"asked", "check"}, {"operation", 3}}));
 }
 
 TEST_F(CommandTableTest, NamesAreExactAndCaseSensitive) {

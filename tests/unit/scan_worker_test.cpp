@@ -453,16 +453,16 @@ TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
 }
 
 TEST(RunScanWorker, ReadyFirstThenOneLinePerScanUntilTheQueueCloses) {
-    auto [jobs, job_rx] = make_channel<helper::ScanJob>();
+    helper::JobQueue jobs;
     auto [lines, line_rx] = make_channel<std::string>();
-    jobs.send(helper::ScanRequest{ScanSource::hover});
-    jobs.send(helper::SetTessdata{"/d"});
-    jobs.send(helper::ScanRequest{ScanSource::hotkey});
-    jobs = Sender<helper::ScanJob>{};
-    run_scan_worker(std::move(job_rx), std::move(lines), ScanWorkerDeps{});
+    // Two scans asked for before the worker starts are one scan.
+    jobs.post(helper::ScanRequest{ScanSource::hover});
+    jobs.post(helper::SetTessdata{"/d"});
+    jobs.post(helper::ScanRequest{ScanSource::hotkey});
+    jobs.close();
+    run_scan_worker(jobs, std::move(lines), ScanWorkerDeps{});
     EXPECT_EQ(line_rx.recv(), R"({"t":"ready","ocr":true})");
     EXPECT_EQ(line_rx.recv(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
-    EXPECT_EQ(line_rx.recv(), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
     EXPECT_FALSE(line_rx.recv());
 }
 
