@@ -78,6 +78,13 @@ class EventSink {
     virtual Result<> emit_all(std::string_view event, const std::string& payload_json) = 0;
     virtual Result<> emit_to(std::string_view label, std::string_view event,
                              const std::string& payload_json) = 0;
+    // What the page of `label` is to show now: while that page has not taken the
+    // events sent before, a newer state replaces a state still waiting (the
+    // last one wins). A sink that keeps nothing waiting sends it as any event.
+    virtual Result<> emit_state_to(std::string_view label, std::string_view event,
+                                   const std::string& payload_json) {
+        return emit_to(label, event, payload_json);
+    }
 };
 
 // What the shell implements (src/platform); tests use fakes.

@@ -54,7 +54,7 @@ Result<> Overlay::show_for_scan(Point cursor, const wire::FleaSettings& settings
 }
 
 void Overlay::hide() {
-    (void)events_.emit_to(overlay, event_hide, "null");
+    (void)events_.emit_state_to(overlay, event_hide, "null");
     // Nothing waits for the answer; the loop runs requests in order, so a
     // later placement still comes after this hide.
     windows_.run_on_loop([this] {

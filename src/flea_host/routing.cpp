@@ -24,7 +24,7 @@ void on_scan(FleaHost& host, const wire::ScanResult& result) {
         std::fprintf(stderr, "flea: cannot show overlay: %s\n", shown.error().c_str());
         return;
     }
-    (void)host.events().emit_to(overlay, event_scan, wire::scan_result_payload(result));
+    (void)host.events().emit_state_to(overlay, event_scan, wire::scan_result_payload(result));
 }
 
 void on_scan_failed(FleaHost& host, const wire::ScanFailed& failed) {

@@ -1,5 +1,8 @@
 #include "platform/bridge_messages.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "base/json_strict.hpp"
 
 namespace pellora::platform {
@@ -38,6 +41,28 @@ Result<PageMessage> decode_page_message(std::string_view json_text) {
         call.args = std::move(*args);
     }
     return call;
+}
+
+std::optional<std::uint64_t> call_id_at_head(std::string_view text) {
+    // Whitespace between the tokens is allowed, as any JSON writer may put it there.
+    constexpr std::string_view space = " \t\r\n";
+    const auto token = [&text, space](std::string_view expected) {
+        text.remove_prefix(std::min(text.find_first_not_of(space), text.size()));
+        if (!text.starts_with(expected)) return false;
+        text.remove_prefix(expected.size());
+        return true;
+    };
+    if (!token("{") || !token(R"("kind")") || !token(":") || !token(R"("call")") || !token(",") ||
+        !token(R"("id")") || !token(":") || !token(""))
+        return std::nullopt;
+    // 20 digits hold any 64-bit number; more is no call number.
+    const std::string_view digits = text.substr(0, 21);
+    std::uint64_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end == digits.data()) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (!token(",") && !token("}")) return std::nullopt;
+    return id;
 }
 
 std::string reply_message(std::uint64_t id, const desktop::CommandOutcome& outcome) {

@@ -3,6 +3,7 @@
 // operations and the two ways into its page, and what it reports back.
 // Loop thread only.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ class EngineWindow {
     // Runs `script` in the page's own world.
     virtual Result<> evaluate_script(std::string_view script) = 0;
     // Hands one bridge message (JSON text) to the bridge of the window's page.
-    virtual Result<> post_to_page(const std::string& message_json) = 0;
+    // `taken`, when given, runs on the loop thread once the page has taken it,
+    // or cannot any more; it may run after the window is gone.
+    virtual Result<> post_to_page(const std::string& message_json, std::function<void()> taken) = 0;
 };
 
 // Sends a reply message back to the document whose message it answers. Loop
@@ -57,6 +60,9 @@ struct WindowSetup {
     const desktop::WindowOptions& options;
     // Origins the window's top-level page may navigate to: the grants and its own page's.
     std::vector<std::string> navigable_origins;
+    // Origins whose documents may call from this window, for an engine that can
+    // refuse the others before the shell reads them; empty: the shell decides.
+    std::optional<std::vector<std::string>> calling_origins;
     // Runs at the start of every document, in every frame.
     std::string_view bridge_script;
     WindowEvents& events;

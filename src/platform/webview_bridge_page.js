@@ -9,6 +9,9 @@
     const freeze = Object.freeze;
     const is_array = Array.isArray;
     const log_error = console.error.bind(console);
+    const stringify = JSON.stringify;
+    const utf8 = new TextEncoder();
+    const max_message = 1048576;  // the shell reads no larger call
 
     const pending = new Map();   // call number -> its promise's settlers
     const handlers = new Map();  // handler number -> {event, handler}
@@ -55,8 +58,15 @@
                 return;
             }
             const id = next_call++;
+            const message = {kind: "call", id, cmd: String(cmd), args: args == null ? {} : args};
             try {
-                post({kind: "call", id, cmd: String(cmd), args: args == null ? {} : args});
+                // Counted as sent; a UTF-16 unit is at most 3 bytes, so most calls need no count.
+                const text = stringify(message);
+                if (text.length * 3 > max_message && utf8.encode(text).length > max_message) {
+                    reject("a call may carry at most 1 MiB");
+                    return;
+                }
+                post(message);
             } catch (error) {
                 reject(String(error));
                 return;

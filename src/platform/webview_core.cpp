@@ -20,7 +20,9 @@ WebviewCore::~WebviewCore() {
 
 void WebviewCore::close() {
     loop_->close();
+    bridge_open_.reset();
     waiting_.clear();  // no answer can reach them now
+    outboxes_.clear();
     windows_.clear();
 }
 
@@ -42,7 +44,10 @@ Result<> WebviewCore::create_window(const desktop::WindowOptions& options) {
     if (auto admitted = windows_.admits(options); !admitted) return admitted;
     std::vector<std::string> origins = config_.grants.origins;
     origins.push_back(origin_of_url(options.url));
-    auto made = open_window({options, std::move(origins), bridge_script_, *this});
+    std::optional<std::vector<std::string>> calling;
+    if (desktop::Grants::window_allowed(options.label)) calling = config_.grants.origins;
+    auto made =
+        open_window({options, std::move(origins), std::move(calling), bridge_script_, *this});
     if (!made) return fail(made.error());
     windows_.add(options.label, std::move(*made));
     return {};
@@ -130,6 +135,7 @@ void WebviewCore::engine_failed(const std::string& label, const std::string& err
 
 void WebviewCore::window_destroyed(const std::string& label) {
     listeners_.clear(label);
+    outboxes_.erase(label);
     if (windows_.remove(label)) quit_loop();
 }
 

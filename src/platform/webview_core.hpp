@@ -17,6 +17,7 @@
 #include "platform/bridge_rules.hpp"
 #include "platform/engine_window.hpp"
 #include "platform/loop_port.hpp"
+#include "platform/page_outbox.hpp"
 #include "platform/webview_shell.hpp"
 #include "platform/window_registry.hpp"
 
@@ -56,6 +57,8 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     Result<> emit_all(std::string_view event, const std::string& payload_json) override;
     Result<> emit_to(std::string_view label, std::string_view event,
                      const std::string& payload_json) override;
+    Result<> emit_state_to(std::string_view label, std::string_view event,
+                           const std::string& payload_json) override;
 
     // ---- WindowEvents: what the engine's windows report ----
     void page_loaded(const std::string& label) override;
@@ -85,9 +88,11 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
 
   private:
     Result<> emit(std::optional<std::string> label, std::string_view event,
-                  const std::string& payload_json);
+                  const std::string& payload_json, PageOutbox::Kind kind);
     void deliver(const std::optional<std::string>& label, const std::string& event,
-                 const std::string& message);
+                 const std::string& message, PageOutbox::Kind kind);
+    bool send_to_page(const std::string& label, EngineWindow& window, const std::string& message);
+    void page_took(const std::string& label);
     void answer_waiting(std::uint64_t key, const desktop::CommandOutcome& outcome);
 
     // A call whose answer has not gone out yet.
@@ -105,6 +110,9 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     EventListeners listeners_;
     WindowRegistry<EngineWindow> windows_;
     std::map<std::uint64_t, Waiting> waiting_;  // by a number of the core's own
+    std::map<std::string, PageOutbox, std::less<>> outboxes_;
+    // Gone with the bridge: what an engine reports later finds nothing to do.
+    std::shared_ptr<bool> bridge_open_ = std::make_shared<bool>(true);
     std::uint64_t next_waiting_ = 1;
     std::optional<std::string> failure_;
     std::atomic<bool> exit_requested_ = false;

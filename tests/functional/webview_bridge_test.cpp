@@ -292,5 +292,72 @@ TEST(WebviewBridge, NoFrameCanDownloadAFile) {
     EXPECT_EQ(files_named(home, "planted"), std::vector<std::filesystem::path>{});
 }
 
+// A frame of another site flooding the bridge with 20 MB calls, through the
+// bridge and past it, while the granted overlay page keeps calling.
+TEST(WebviewBridge, AFloodOfRefusedAndOversizedCallsLeavesTheGrantedPagesAnswered) {
+    prepare_webview_environment();
+    PageServer site;
+    PageServer foreign;
+    const std::string flood = std::string(report_script) + R"(<script>
+const P = window.__PELLORA__;
+const zeros = '0'.repeat(20 << 20);
+const raw = '{"kind":"call","id":1,"cmd":"flea_get_settings","args":{"a":"' + zeros + '"}}';
+let refused = 0, raw_refused = 0, last = '', raw_last = '';
+window.addEventListener('__pellora_message', (e) => {
+  const reply = JSON.parse(e.detail);
+  if (reply.id === 1 && !reply.ok) { raw_refused++; raw_last = reply.error; }
+});
+(async () => {
+  const until = Date.now() + 4000;
+  while (Date.now() < until) {
+    await P.core.invoke('test_echo', {a: zeros}).catch((e) => { refused++; last = e; });
+    window.dispatchEvent(new CustomEvent('__pellora_post', {detail: raw}));
+    await new Promise((r) => setTimeout(r, 0));
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  report(T + '-done:' + (refused > 10) + ':' + last + '|' + (raw_refused > 10) + ':' + raw_last);
+})();
+</script>)";
+    foreign.write_page("flood.html",
+                       "<!doctype html><body><script>const T='frame';</script>" + flood);
+    site.write_page("main.html", "<!doctype html><body><script>const T='main';</script>" + flood +
+                                     "<iframe src='" + foreign.origin() + "/flood.html'></iframe>");
+    // The overlay's calls while the flood runs: the slowest answer, and how many came.
+    site.write_page("overlay.html", std::string(report_script) + R"(<script>
+const P = window.__PELLORA__;
+(async () => {
+  await new Promise((r) => setTimeout(r, 1000));
+  let slowest = 0, answered = 0;
+  for (let i = 0; i < 20; ++i) {
+    const start = performance.now();
+    await P.core.invoke('test_echo', {i}).then(() => answered++, () => {});
+    slowest = Math.max(slowest, performance.now() - start);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  report('overlay:' + answered + ':' + Math.round(slowest));
+})();
+</script>)");
+    Dispatched dispatched;
+    const auto config = config_for({page_window("main", site.origin() + "/main.html"),
+                                    page_window("flea-overlay", site.origin() + "/overlay.html")},
+                                   site.origin());
+
+    run_shell(config, dispatched.hooks(), [&](desktop::Shell&) {
+        const auto overlay = site.wait_report("overlay:", std::chrono::seconds(60));
+        ASSERT_TRUE(overlay);
+        const auto answered = std::stoi(overlay->substr(8));
+        const auto slowest_ms = std::stoi(overlay->substr(overlay->rfind(':') + 1));
+        EXPECT_EQ(answered, 20);
+        EXPECT_LT(slowest_ms, 750) << *overlay;
+        const std::string too_large = "a call may carry at most 1 MiB";
+        EXPECT_EQ(foreign.wait_report("frame-done:", std::chrono::seconds(60)),
+                  "frame-done:true:" + too_large + "|true:command not allowed from origin \"" +
+                      foreign.origin() + "\"");
+        EXPECT_EQ(site.wait_report("main-done:", std::chrono::seconds(60)),
+                  "main-done:true:" + too_large + "|true:" + too_large);
+    });
+    for (const auto& call : dispatched.snapshot()) EXPECT_EQ(call.window, "flea-overlay");
+}
+
 }  // namespace
 }  // namespace pellora::test

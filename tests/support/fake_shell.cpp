@@ -250,6 +250,15 @@ Result<> FakeShell::emit_to(std::string_view label, std::string_view event,
     return {};
 }
 
+Result<> FakeShell::emit_state_to(std::string_view label, std::string_view event,
+                                  const std::string& payload_json) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = failures_.find("emit_to"); it != failures_.end()) return fail(it->second);
+    events_.push_back({std::string(label), std::string(event), payload_json, true});
+    changed_.notify_all();
+    return {};
+}
+
 void FakeShell::run_on_loop(std::function<void()> task) {
     if (loop_mode_ == Loop::ended) return;
     if (on_loop_thread()) {

@@ -30,6 +30,7 @@ struct EmittedEvent {
     std::string target;  // a window label, or "*" for every page
     std::string event;
     std::string payload;
+    bool state = false;  // sent as the page's state, the last one winning
     bool operator==(const EmittedEvent&) const = default;
 };
 
@@ -83,6 +84,8 @@ class FakeShell : public desktop::Shell {
     Result<> emit_all(std::string_view event, const std::string& payload_json) override;
     Result<> emit_to(std::string_view label, std::string_view event,
                      const std::string& payload_json) override;
+    Result<> emit_state_to(std::string_view label, std::string_view event,
+                           const std::string& payload_json) override;
     void run_on_loop(std::function<void()> task) override;
     bool on_loop_thread() const override;
     void exit() override;

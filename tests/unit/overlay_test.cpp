@@ -128,7 +128,7 @@ TEST_F(OverlayTest, HideEmitsThenHidesAndWorksWithoutAWindow) {
     host->overlay().hide();
     shell.drain_loop();
     EXPECT_EQ(shell.events(),
-              (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null"}}));
+              (std::vector<test::EmittedEvent>{{"flea-overlay", "flea:hide", "null", true}}));
 
     ASSERT_TRUE(host->overlay().show_for_scan({10, 10}, wire::FleaSettings{}));
     ASSERT_TRUE(shell.window(desktop::overlay_window_label)->visible);

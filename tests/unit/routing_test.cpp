@@ -86,22 +86,22 @@ TEST_F(RoutingTest, ActionTable) {
         {"no tooltip hides",
          R"({"t":"scanFailed","id":4,"reason":"noTooltip"})",
          true,
-         {{"flea-overlay", "flea:hide", "null"}},
+         {{"flea-overlay", "flea:hide", "null", true}},
          false},
         {"no tooltip hides while disabled",
          R"({"t":"scanFailed","id":4,"reason":"noTooltip"})",
          false,
-         {{"flea-overlay", "flea:hide", "null"}},
+         {{"flea-overlay", "flea:hide", "null", true}},
          false},
         {"capture failure hides",
          R"({"t":"scanFailed","id":9,"reason":"captureFailed"})",
          true,
-         {{"flea-overlay", "flea:hide", "null"}},
+         {{"flea-overlay", "flea:hide", "null", true}},
          false},
         {"hover leave hides",
          R"({"t":"hoverLeave"})",
          true,
-         {{"flea-overlay", "flea:hide", "null"}},
+         {{"flea-overlay", "flea:hide", "null", true}},
          false},
         {"tally",
          R"({"t":"tally","action":"removeCheapest"})",
@@ -142,7 +142,7 @@ TEST_F(RoutingTest, ScanShowsThePlacedOverlayThenEmitsToItOnly) {
     EXPECT_TRUE(w->click_through);
     EXPECT_EQ(w->position, (Point{1036, 536}));
     EXPECT_EQ(shell.events(),
-              (std::vector<EmittedEvent>{{"flea-overlay", "flea:scan", scan_payload}}));
+              (std::vector<EmittedEvent>{{"flea-overlay", "flea:scan", scan_payload, true}}));
     // The order of the placement steps, ending with the raise.
     std::vector<std::string> steps;
     for (const auto& op : shell.operations()) {

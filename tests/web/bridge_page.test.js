@@ -25,7 +25,7 @@ const scripts = {
 };
 
 function context() {
-  return vm.createContext({ console, crypto: require("node:crypto").webcrypto });
+  return vm.createContext({ console, crypto: require("node:crypto").webcrypto, TextEncoder });
 }
 
 // A WebView2 document with the bridge script run at its start, as the engine runs it.
@@ -109,6 +109,19 @@ for (const [engine, open] of Object.entries(engines)) {
     assert.equal(outcome, "err");
     void settle(bridge.core.invoke("c", null));
     assert.deepEqual(posted.slice(1), [{ kind: "call", id: posted[1].id, cmd: "c", args: {} }]);
+  });
+
+  test(`${engine}: a call over 1 MiB, counted in UTF-8, is refused before anything is posted`, async () => {
+    const { bridge, posted } = open();
+    const tooLarge = [{ text: "a".repeat(1048576) }, { text: "\u20ac".repeat(350000) }];
+    for (const args of tooLarge) {
+      assert.deepEqual(await settle(bridge.core.invoke("c", args)),
+        ["err", "a call may carry at most 1 MiB"]);
+    }
+    // Under the cap in bytes, though three times its length in UTF-16 units is not.
+    void settle(bridge.core.invoke("c", { text: "a".repeat(1000000) }));
+    assert.equal(posted.length, 2);
+    assert.equal(posted[1].args.text.length, 1000000);
   });
 
   test(`${engine}: events reach the listeners of their name until they stop listening`, async () => {

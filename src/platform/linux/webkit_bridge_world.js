@@ -1,13 +1,28 @@
 // Runs in the shell's own script world, which page scripts cannot reach. It
 // carries what this frame's bridge posts to the shell together with the
 // frame's own origin, and hands the shell's replies and events to the page side.
-(() => {
+// `allowed` lists the origins that may call from this window (null: the shell
+// decides each call), `max_message` the largest message the shell reads: a call
+// outside them is answered here, unread, and never costs the shell anything.
+((allowed, max_message) => {
     const channel = window.webkit.messageHandlers.pellora;
     const top_level = window === window.top;
     const send = (text) => window.dispatchEvent(new CustomEvent("__pellora_message", {detail: text}));
+    const call_head = /^\s*\{\s*"kind"\s*:\s*"call"\s*,\s*"id"\s*:\s*(\d{1,20})\s*[,}]/;
+    const refuse_unread = (text, error) => {
+        const head = call_head.exec(text.slice(0, 64));
+        // Later, as the shell's answers come: the page records its call after posting it.
+        if (head) Promise.resolve().then(() => send(JSON.stringify({kind: "reply", id: Number(head[1]), ok: false, error})));
+    };
 
     window.addEventListener("__pellora_post", (e) => {
         if (typeof e.detail !== "string") return;
+        // The document's security origin: "null" for a sandboxed frame, whatever its address.
+        const origin = self.origin;
+        if (allowed && !allowed.includes(origin))
+            return refuse_unread(e.detail, `command not allowed from origin "${origin}"`);
+        // Length in UTF-16 units is at most the length in UTF-8 bytes.
+        if (e.detail.length > max_message) return refuse_unread(e.detail, "a call may carry at most 1 MiB");
         let message;
         try {
             message = JSON.parse(e.detail);
@@ -21,8 +36,7 @@
             if (message.kind === "call")
                 send(JSON.stringify({kind: "reply", id: message.id, ok: false, error: String(error)}));
         };
-        // The document's security origin: "null" for a sandboxed frame, whatever its address.
-        channel.postMessage({origin: self.origin, message: e.detail}).then(
+        channel.postMessage({origin, message: e.detail}).then(
             (reply) => {
                 if (typeof reply === "string") send(reply);
             },
@@ -34,4 +48,4 @@
         writable: false,
         configurable: false,
     });
-})();
+})

@@ -6,6 +6,9 @@
 
 #include <libsoup/soup.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/bridge_messages.hpp"
 #include "platform/linux/webkit_script_reply.hpp"
 
 namespace pellora::embedded {
@@ -31,10 +34,22 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
     webkit_user_script_unref(script);
 }
 
-GObjectPtr<WebKitUserContentManager> make_bridge_content(std::string_view bridge_script) {
+std::string bridge_world_script(const std::optional<std::vector<std::string>>& calling_origins) {
+    const nlohmann::json allowed =
+        calling_origins ? nlohmann::json(*calling_origins) : nlohmann::json(nullptr);
+    std::string script(embedded::webkit_bridge_world_js);
+    script.append("(")
+        .append(allowed.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
+        .append(", ")
+        .append(std::to_string(max_page_message_bytes))
+        .append(");\n");
+    return script;
+}
+
+GObjectPtr<WebKitUserContentManager> make_bridge_content(const WindowSetup& setup) {
     auto content = adopt(webkit_user_content_manager_new());
-    add_script(content.get(), embedded::webkit_bridge_world_js, shell_world);
-    add_script(content.get(), bridge_script, nullptr);
+    add_script(content.get(), bridge_world_script(setup.calling_origins), shell_world);
+    add_script(content.get(), setup.bridge_script, nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         content.get(), channel_name, shell_world);
     return content;
@@ -98,7 +113,7 @@ WebkitWindow::WebkitWindow(const WindowSetup& setup, std::span<const std::uint8_
     : options_(setup.options),
       origins_(setup.navigable_origins),
       events_(setup.events),
-      content_(make_bridge_content(setup.bridge_script)) {
+      content_(make_bridge_content(setup)) {
     const desktop::WindowOptions& options = options_;
     view_ = adopt(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr)));

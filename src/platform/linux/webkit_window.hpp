@@ -36,7 +36,7 @@ class WebkitWindow final : public EngineWindow {
     Result<> set_always_on_top(bool on) override;
     Result<> set_click_through(bool on) override;
     Result<> evaluate_script(std::string_view script) override;
-    Result<> post_to_page(const std::string& message_json) override;
+    Result<> post_to_page(const std::string& message_json, std::function<void()> taken) override;
 
   private:
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
@@ -53,7 +53,8 @@ class WebkitWindow final : public EngineWindow {
     bool may_navigate(const char* uri) const;
     void apply_input_shape();
     void hold_fixed_size(desktop::Size size);
-    void evaluate(std::string_view script, const char* world);
+    // `done`, when given, runs once the page has run the script or cannot.
+    void evaluate(std::string_view script, const char* world, std::function<void()> done);
 
     desktop::WindowOptions options_;
     std::vector<std::string> origins_;

@@ -3,6 +3,8 @@
 // logical; the shell's callers speak physical pixels, so positions are divided
 // by the scale factor.
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -102,13 +104,34 @@ void WebkitWindow::apply_input_shape() {
     gdk_display_flush(gdk_window_get_display(gdk));
 }
 
-void WebkitWindow::evaluate(std::string_view script, const char* world) {
-    webkit_web_view_evaluate_javascript(view(), script.data(), static_cast<gssize>(script.size()),
-                                        world, nullptr, nullptr, nullptr, nullptr);
+void WebkitWindow::evaluate(std::string_view script, const char* world,
+                            std::function<void()> done) {
+    if (!done) {
+        webkit_web_view_evaluate_javascript(view(), script.data(),
+                                            static_cast<gssize>(script.size()), world, nullptr,
+                                            nullptr, nullptr, nullptr);
+        return;
+    }
+    // The engine owns the callback's data until it calls back, which it always does,
+    // with an error if the page went away.
+    auto* pending = std::make_unique<std::function<void()>>(std::move(done)).release();
+    webkit_web_view_evaluate_javascript(
+        view(), script.data(), static_cast<gssize>(script.size()), world, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::function<void()>> done_once(
+                static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+                    WEBKIT_WEB_VIEW(source), result, &error))
+                g_object_unref(value);
+            if (error) g_error_free(error);
+            (*done_once)();
+        },
+        pending);
 }
 
 Result<> WebkitWindow::evaluate_script(std::string_view script) {
-    evaluate(script, nullptr);
+    evaluate(script, nullptr, {});
     return {};
 }
 
@@ -120,8 +143,8 @@ std::string page_receive_script(std::string_view message_json) {
     return "__pellora_receive(" + literal + ");";
 }
 
-Result<> WebkitWindow::post_to_page(const std::string& message_json) {
-    evaluate(page_receive_script(message_json), shell_world);
+Result<> WebkitWindow::post_to_page(const std::string& message_json, std::function<void()> taken) {
+    evaluate(page_receive_script(message_json), shell_world, std::move(taken));
     return {};
 }
 

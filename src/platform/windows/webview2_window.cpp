@@ -152,7 +152,7 @@ void Webview2Window::configure_view() {
                                             [alive](const std::string& reply) {
                                                 if (const auto later = alive.lock();
                                                     later && *later)
-                                                    (void)(*later)->post_to_page(reply);
+                                                    (void)(*later)->post_to_page(reply, {});
                                             });
                 return S_OK;
             })
@@ -219,12 +219,23 @@ Result<> Webview2Window::evaluate_script(std::string_view script) {
     return {};
 }
 
-Result<> Webview2Window::post_to_page(const std::string& json) {
+Result<> Webview2Window::post_to_page(const std::string& json, std::function<void()> taken) {
     if (!view_) return fail("the window has no page yet");
     auto text = wide(json);
     if (!text) return fail(text.error());
     const HRESULT result = view_->PostWebMessageAsJson(text->c_str());
     if (FAILED(result)) return fail("posting to the page: " + hresult_text(result));
+    if (!taken) return {};
+    // The engine tells nothing of a web message's delivery; a script run after it
+    // comes back once the page's renderer has got that far.
+    const HRESULT marked = view_->ExecuteScript(
+        L"0",
+        make_callback<ICoreWebView2ExecuteScriptCompletedHandler>([taken = std::move(taken)](
+                                                                      HRESULT, LPCWSTR) -> HRESULT {
+            taken();
+            return S_OK;
+        }).Get());
+    if (FAILED(marked)) return fail("running a script in the page: " + hresult_text(marked));
     return {};
 }
 

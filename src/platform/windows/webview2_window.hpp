@@ -38,7 +38,7 @@ class Webview2Window final : public EngineWindow {
     Result<> set_always_on_top(bool on) override { return window_.set_always_on_top(on); }
     Result<> set_click_through(bool on) override { return window_.set_click_through(on); }
     Result<> evaluate_script(std::string_view script) override;
-    Result<> post_to_page(const std::string& message_json) override;
+    Result<> post_to_page(const std::string& message_json, std::function<void()> taken) override;
 
   private:
     void on_controller(Microsoft::WRL::ComPtr<webview2::ICoreWebView2Controller> controller);

@@ -1,0 +1,239 @@
+// The shell's core over a stand-in engine: what a page's message costs before
+// it is trusted, and how events wait for a page that is slow to take them.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/bridge_messages.hpp"
+#include "platform/webview_core.hpp"
+
+namespace pellora::platform {
+namespace {
+
+using nlohmann::json;
+
+class QueuedLoop final : public LoopPort {
+  public:
+    bool post(std::function<void()> task) override {
+        if (closed_) return false;
+        tasks.push_back(std::move(task));
+        return true;
+    }
+    bool closed() const override { return closed_; }
+    void close() override { closed_ = true; }
+    std::vector<std::function<void()>> tasks;
+
+  private:
+    bool closed_ = false;
+};
+
+// Records what reaches the page; the page takes a message when the test says so.
+class StandInWindow final : public EngineWindow {
+  public:
+    desktop::Size inner_size_physical() const override { return {300, 200}; }
+    Result<desktop::Size> set_inner_size_logical(desktop::Size size) override { return size; }
+    Result<> move_physical(Point) override { return {}; }
+    Result<> show_without_focus() override { return {}; }
+    void hide() override {}
+    Result<> set_always_on_top(bool) override { return {}; }
+    Result<> set_click_through(bool) override { return {}; }
+    Result<> evaluate_script(std::string_view) override { return {}; }
+    Result<> post_to_page(const std::string& message, std::function<void()> taken) override {
+        posted.push_back(message);
+        if (taken) untaken.push_back(std::move(taken));
+        return {};
+    }
+    // The page takes everything out so far, which may send more.
+    void take_all() {
+        auto now = std::move(untaken);
+        untaken.clear();
+        for (auto& taken : now) taken();
+    }
+    std::vector<std::string> posted;
+    std::vector<std::function<void()>> untaken;
+};
+
+class StandInCore final : public WebviewCore {
+  public:
+    StandInCore(const ShellConfig& config, const desktop::ShellHooks& hooks)
+        : WebviewCore(config, hooks, std::make_shared<QueuedLoop>(), "(receive) => null") {}
+    ~StandInCore() override { close(); }
+    std::map<std::string, StandInWindow*> windows;
+    std::optional<Rect> monitor_containing(Point) override { return std::nullopt; }
+    std::optional<Rect> primary_monitor() override { return std::nullopt; }
+
+  private:
+    Result<std::unique_ptr<EngineWindow>> open_window(const WindowSetup& setup) override {
+        auto window = std::make_unique<StandInWindow>();
+        windows[setup.options.label] = window.get();
+        return std::unique_ptr<EngineWindow>(std::move(window));
+    }
+    void run_loop() override {}
+    void quit_loop() override {}
+};
+
+constexpr const char* granted = "https://pellora.test";
+constexpr const char* overlay = "flea-overlay";
+
+struct CoreFixture {
+    CoreFixture() {
+        config.grants.origins = {granted};
+        hooks.dispatch = [this](desktop::Shell&, const desktop::CommandCall& call,
+                                const desktop::Reply& reply) {
+            dispatched.push_back(call.name);
+            reply(desktop::CommandOutcome(json("done")));
+        };
+        for (const char* label : {overlay, "other"}) {
+            desktop::WindowOptions options;
+            options.label = label;
+            options.url = std::string(granted) + "/" + label;
+            EXPECT_TRUE(core.create_window(options));
+        }
+    }
+    // The answers the page got, as text.
+    std::vector<std::string> post(const std::string& label, const std::string& origin,
+                                  const std::string& message) {
+        std::vector<std::string> answers;
+        core.page_message(label, origin, message,
+                          [&answers](const std::string& text) { answers.push_back(text); });
+        return answers;
+    }
+    void listen(const std::string& event) {
+        const auto answers = post(overlay, granted,
+                                  nlohmann::ordered_json{{"kind", "call"},
+                                                         {"id", 1},
+                                                         {"cmd", "shell:event.listen"},
+                                                         {"args", {{"event", event}}}}
+                                      .dump());
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(json::parse(answers[0])["ok"].get<bool>()) << answers[0];
+    }
+
+    ShellConfig config;
+    desktop::ShellHooks hooks;
+    std::vector<std::string> dispatched;
+    StandInCore core{config, hooks};
+};
+
+std::string refusal(std::uint64_t id, const std::string& error) {
+    return reply_message(id, fail(error));
+}
+
+TEST(WebviewCore, ACallerTheGrantsRefuseOrAnOversizedCallIsAnsweredUnread) {
+    // Past the head these are not JSON at all: a parse would fail and answer nothing.
+    const std::string unparseable_20mb =
+        R"({"kind":"call","id":5,"cmd":"flea_get_settings","args":{"a":")" +
+        std::string(20 << 20, '0');
+    const std::string oversized_but_valid = nlohmann::ordered_json{
+        {"kind", "call"},
+        {"id", 6},
+        {"cmd", "x"},
+        {"args",
+         {{"a", std::string(1 << 20, 'a')}}}}.dump();
+    struct Case {
+        const char* name;
+        std::string window;
+        std::string origin;
+        std::string message;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"a foreign origin",
+         overlay,
+         "https://evil.test",
+         unparseable_20mb,
+         {refusal(5, R"(command not allowed from origin "https://evil.test")")}},
+        {"an opaque origin",
+         overlay,
+         "null",
+         unparseable_20mb,
+         {refusal(5, R"(command not allowed from origin "null")")}},
+        {"a window without the bridge",
+         "other",
+         granted,
+         unparseable_20mb,
+         {refusal(5, R"(command not allowed in window "other")")}},
+        {"a granted page over the cap",
+         overlay,
+         granted,
+         oversized_but_valid,
+         {refusal(6, std::string(too_large_message))}},
+        {"no call number at the head",
+         overlay,
+         "https://evil.test",
+         R"({"cmd":"x","kind":"call","id":7})",
+         {}},
+        {"a granted page's call",
+         overlay,
+         granted,
+         R"({"kind":"call","id":8,"cmd":"test_echo","args":{}})",
+         {R"({"kind":"reply","id":8,"ok":true,"value":"done"})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreFixture f;
+        EXPECT_EQ(f.post(c.window, c.origin, c.message), c.answers);
+        const bool reaches_app =
+            c.answers.size() == 1 && c.answers[0].find("\"ok\":true") != std::string::npos;
+        EXPECT_EQ(f.dispatched.size(), reaches_app ? 1u : 0u);
+    }
+}
+
+TEST(WebviewCore, ABusyPageGetsAFewEventsAtATimeAndOnlyTheLatestState) {
+    CoreFixture f;
+    f.listen("flea:scan");
+    f.listen("flea:hide");
+    f.listen("flea:error");
+    auto& page = *f.core.windows[overlay];
+    // A helper flooding hide events and scans, with an error among them.
+    for (int i = 0; i < 10'000; ++i) {
+        ASSERT_TRUE(f.core.emit_state_to(overlay, i % 2 ? "flea:hide" : "flea:scan",
+                                         json{{"n", i}}.dump()));
+        if (i == 5000) {
+            ASSERT_TRUE(f.core.emit_to(overlay, "flea:error", R"({"e":1})"));
+        }
+    }
+    EXPECT_EQ(page.posted.size(), PageOutbox::max_in_flight);
+    page.take_all();
+    page.take_all();
+    page.take_all();
+    const auto events = [&] {
+        std::vector<std::string> out;
+        for (const auto& text : page.posted) {
+            const auto message = json::parse(text);
+            out.push_back(message["event"].get<std::string>() + " " + message["payload"].dump());
+        }
+        return out;
+    }();
+    // Every event that is not a state arrives, in order; of the states waiting
+    // only the last one does.
+    const std::vector<std::string> after_the_first(events.begin() + PageOutbox::max_in_flight,
+                                                   events.end());
+    EXPECT_EQ(after_the_first,
+              (std::vector<std::string>{R"(flea:error {"e":1})", R"(flea:hide {"n":9999})"}));
+    EXPECT_TRUE(page.untaken.size() <= 2);
+}
+
+TEST(WebviewCore, ANewDocumentDropsWhatWaitedForTheOldOne) {
+    CoreFixture f;
+    f.listen("flea:error");
+    auto& page = *f.core.windows[overlay];
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(f.core.emit_to(overlay, "flea:error", "{}"));
+    ASSERT_EQ(page.posted.size(), PageOutbox::max_in_flight);
+    EXPECT_TRUE(f.post(overlay, granted, R"({"kind":"hello"})").empty());
+    page.take_all();
+    EXPECT_EQ(page.posted.size(), PageOutbox::max_in_flight);
+    // The new document listens and gets its events at once.
+    f.listen("flea:error");
+    ASSERT_TRUE(f.core.emit_to(overlay, "flea:error", "{}"));
+    EXPECT_EQ(page.posted.size(), PageOutbox::max_in_flight + 1);
+}
+
+}  // namespace
+}  // namespace pellora::platform
