@@ -1,0 +1,121 @@
+// What a helper flooding the overlay's state events costs the shell: the real
+// web view shell on a private X server, its overlay page listening to flea:hide
+// and busy with each, and a thread emitting flea:hide as fast as a helper's
+// lines could arrive. Prints the shell's resident memory as it goes and how
+// many events the page took; asserts nothing. FLOOD_SECONDS sets the flood's
+// length (20 s).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/webview_shell.hpp"
+#include "support/page_server.hpp"
+#include "support/xvfb.hpp"
+
+namespace {
+
+using namespace std::chrono;
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    return -1;
+}
+
+void private_engine_home() {
+    char pattern[] = "/tmp/pellora-flood-XXXXXX";
+    const std::filesystem::path home = mkdtemp(pattern);
+    for (const char* sub : {"runtime", "config", "cache", "data"})
+        std::filesystem::create_directories(home / sub);
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main() {
+    using namespace pellora;
+    private_engine_home();
+    test::shared_xvfb();
+    test::PageServer site;
+    site.write_page("overlay.html", std::string(test::report_script) + R"(<script>
+let taken = 0;
+window.__PELLORA__.event.listen('flea:hide', () => {
+  taken++;
+  for (let i = 0; i < 20000; ++i) Math.sqrt(i);  // a page with work to do for each
+}).then(() => report('listening'));
+setInterval(() => report('taken:' + taken), 1000);
+</script>)");
+    platform::ShellConfig config;
+    desktop::WindowOptions overlay;
+    overlay.label = std::string(desktop::overlay_window_label);
+    overlay.url = site.origin() + "/overlay.html";
+    overlay.title = "Pellora flood";
+    overlay.width = 300;
+    overlay.height = 200;
+    config.windows = {overlay};
+    config.grants.origins = {site.origin()};
+
+    const auto flood_time =
+        seconds(std::getenv("FLOOD_SECONDS") ? std::atoi(std::getenv("FLOOD_SECONDS")) : 20);
+    std::thread flood;
+    desktop::ShellHooks hooks;
+    hooks.on_startup = [&](desktop::Shell& shell) {
+        flood = std::thread([&shell, &site, &flood_time] {
+            if (!site.wait_report("listening")) {
+                std::fprintf(stderr, "page_event_flood: the overlay page never listened\n");
+                shell.exit();
+                return;
+            }
+            std::printf("before the flood: resident %ld kB\n", resident_kb());
+            const auto start = steady_clock::now();
+            long emitted = 0;
+            auto next_print = start + seconds(5);
+            while (steady_clock::now() - start < flood_time) {
+                for (int i = 0; i < 1000; ++i, ++emitted)
+                    (void)shell.emit_state_to(desktop::overlay_window_label, "flea:hide", "null");
+                std::this_thread::sleep_for(milliseconds(1));
+                if (steady_clock::now() >= next_print) {
+                    std::printf("%2lld s: %ld hide events emitted, resident %ld kB\n",
+                                static_cast<long long>(
+                                    duration_cast<seconds>(steady_clock::now() - start).count()),
+                                emitted, resident_kb());
+                    next_print += seconds(5);
+                }
+            }
+            // The page reports every second; the last report read after it caught up.
+            std::this_thread::sleep_for(seconds(3));
+            std::string taken = "none";
+            const auto drained = steady_clock::now() + seconds(3);
+            while (steady_clock::now() < drained) {
+                const auto report = site.wait_report("taken:", milliseconds(1500));
+                if (!report) break;
+                taken = report->substr(6);
+            }
+            std::printf("after: resident %ld kB; the page took %s of the %ld\n", resident_kb(),
+                        taken.c_str(), emitted);
+            shell.exit();
+        });
+    };
+    const auto ran = platform::run_webview_shell(config, hooks);
+    if (flood.joinable()) flood.join();
+    if (!ran) {
+        std::fprintf(stderr, "page_event_flood: %s\n", ran.error().c_str());
+        return 1;
+    }
+    return 0;
+}
