@@ -34,21 +34,24 @@ class HelperProtocolTest : public ::testing::Test {
     }
 };
 
+// Scans asked for while one waits are one scan, so each scan here is asked for
+// once the one before it is answered.
 TEST_F(HelperProtocolTest, NumbersEveryScanFromOneAndDropsBadLines) {
     auto helper = start();
+    helper->write("{\"t\":\"scan\"}\n");
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
     helper->write(
-        "{\"t\":\"scan\"}\n"
         "{\"t\":\"config\",\"hoverDelayMs\":-5}\n"  // dropped whole
         "{\"t\":\"config\",\"t\":\"scan\"}\n"       // repeated key
         "\n"
         "   \n"
         "not json\n"
         "{\"t\":\"config\"}\n"
-        "{\"t\":\"scan\",\"x\":1}\r\n"
+        "{\"t\":\"scan\",\"x\":1}\r\n");
+    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
+    helper->write(
         "{\"t\":\"tessdata\"}\n"
         "{\"x\":1,\"t\":\"scan\"}\n");
-    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
-    EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":2,"reason":"ocrUnavailable"})");
     EXPECT_EQ(helper->read_line(), R"({"t":"scanFailed","id":3,"reason":"ocrUnavailable"})");
     EXPECT_TRUE(helper->drain_lines(500ms).empty()) << "bad lines must produce no output";
 }
@@ -113,16 +116,21 @@ TEST_F(HelperProtocolTest, EveryEndOfItsPipesEndsTheHelperWithStatusZero) {
 }
 
 TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
-    const std::string input =
-        "{\"t\":\"scan\"}\n{\"t\":\"tessdata\",\"dir\":\"/nonexistent/tessdata\"}\n"
-        "{\"t\":\"scan\"}\n{\"t\":\"scan\"}\n";
+    // Each piece ends in a scan, asked for once the one before it is answered.
+    const std::string pieces[] = {
+        "{\"t\":\"scan\"}\n",
+        "{\"t\":\"tessdata\",\"dir\":\"/nonexistent/tessdata\"}\n{\"t\":\"scan\"}\n",
+        "{\"t\":\"scan\"}\n",
+    };
     std::vector<std::vector<std::string>> outputs;
     for (const bool debug : {false, true}) {
         auto helper =
             start(debug ? std::vector<std::string>{"--flea-debug"} : std::vector<std::string>{});
-        helper->write(input);
         std::vector<std::string> lines;
-        for (int i = 0; i < 3; ++i) lines.push_back(helper->read_line().value_or("<none>"));
+        for (const auto& piece : pieces) {
+            helper->write(piece);
+            lines.push_back(helper->read_line().value_or("<none>"));
+        }
         outputs.push_back(lines);
     }
     EXPECT_EQ(outputs[0], outputs[1]);
