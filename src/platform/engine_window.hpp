@@ -61,7 +61,7 @@ struct WindowSetup {
     // Origins the window's top-level page may navigate to: the grants and its own page's.
     std::vector<std::string> navigable_origins;
     // Origins whose documents may call from this window, for an engine that can
-    // refuse the others before the shell reads them; empty: the shell decides.
+    // refuse the others before the shell reads them; none: the shell decides each call.
     std::optional<std::vector<std::string>> calling_origins;
     // Runs at the start of every document, in every frame.
     std::string_view bridge_script;
