@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/desktop_session.hpp"
+#include "support/resident_memory.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ void summary(const char* what, std::vector<double> ms) {
                 ms.size());
 }
 
-// utime + stime in clock ticks, and resident memory in kB, from /proc.
+// utime + stime in clock ticks, from /proc.
 long long cpu_ticks(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -60,13 +61,6 @@ long long cpu_ticks(pid_t pid) {
         if (i == 15) stime = std::stoll(field);
     }
     return utime + stime;
-}
-long long rss_kb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
-    }
-    return -1;
 }
 
 struct HelperLatencies {
@@ -169,7 +163,7 @@ int main() {
 
     const pid_t shell = session.shell_pid(), helper = session.helper_pid();
     std::printf("resident memory after %d scans: shell %lld kB, helper %lld kB\n", scans,
-                rss_kb(shell), rss_kb(helper));
+                resident_kb(std::to_string(shell)), resident_kb(std::to_string(helper)));
     session.move(DesktopSession::game_x + 1200, 1050);
     std::this_thread::sleep_for(seconds(2));
     const long long shell0 = cpu_ticks(shell), helper0 = cpu_ticks(helper);

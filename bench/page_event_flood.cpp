@@ -4,53 +4,27 @@
 // lines could arrive. Prints the shell's resident memory as it goes and how
 // many events the page took; asserts nothing. FLOOD_SECONDS sets the flood's
 // length (20 s).
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/webview_shell.hpp"
 #include "support/page_server.hpp"
-#include "support/xvfb.hpp"
+#include "support/resident_memory.hpp"
+#include "support/webview_environment.hpp"
 
 namespace {
 
 using namespace std::chrono;
-
-long resident_kb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-    return -1;
-}
-
-void private_engine_home() {
-    char pattern[] = "/tmp/pellora-flood-XXXXXX";
-    const std::filesystem::path home = mkdtemp(pattern);
-    for (const char* sub : {"runtime", "config", "cache", "data"})
-        std::filesystem::create_directories(home / sub);
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    unsetenv("WAYLAND_DISPLAY");
-}
+using pellora::test::resident_kb;
 
 }  // namespace
 
 int main() {
     using namespace pellora;
-    private_engine_home();
-    test::shared_xvfb();
+    test::prepare_webview_environment();
     test::PageServer site;
     site.write_page("overlay.html", std::string(test::report_script) + R"(<script>
 let taken = 0;
@@ -81,7 +55,7 @@ setInterval(() => report('taken:' + taken), 1000);
                 shell.exit();
                 return;
             }
-            std::printf("before the flood: resident %ld kB\n", resident_kb());
+            std::printf("before the flood: resident %lld kB\n", resident_kb());
             const auto start = steady_clock::now();
             long emitted = 0;
             auto next_print = start + seconds(5);
@@ -90,7 +64,7 @@ setInterval(() => report('taken:' + taken), 1000);
                     (void)shell.emit_state_to(desktop::overlay_window_label, "flea:hide", "null");
                 std::this_thread::sleep_for(milliseconds(1));
                 if (steady_clock::now() >= next_print) {
-                    std::printf("%2lld s: %ld hide events emitted, resident %ld kB\n",
+                    std::printf("%2lld s: %ld hide events emitted, resident %lld kB\n",
                                 static_cast<long long>(
                                     duration_cast<seconds>(steady_clock::now() - start).count()),
                                 emitted, resident_kb());
@@ -106,7 +80,7 @@ setInterval(() => report('taken:' + taken), 1000);
                 if (!report) break;
                 taken = report->substr(6);
             }
-            std::printf("after: resident %ld kB; the page took %s of the %ld\n", resident_kb(),
+            std::printf("after: resident %lld kB; the page took %s of the %ld\n", resident_kb(),
                         taken.c_str(), emitted);
             shell.exit();
         });

@@ -1,8 +1,6 @@
 #pragma once
 // Runs the real webview shell in-process on the test's own X server, with a
 // scenario on a second thread that ends the shell when it is done.
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,31 +9,9 @@
 
 #include "platform/webview_shell.hpp"
 #include "support/page_server.hpp"
-#include "support/xvfb.hpp"
+#include "support/webview_environment.hpp"
 
 namespace pellora::test {
-
-// A private home, runtime and cache for the engine, and the test's X server.
-inline void prepare_webview_environment() {
-    static const bool done = [] {
-        char pattern[] = "/tmp/pellora-webview-XXXXXX";
-        const std::filesystem::path home = mkdtemp(pattern);
-        for (const char* sub : {"runtime", "config", "cache", "data"})
-            std::filesystem::create_directories(home / sub);
-        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        shared_xvfb();
-        return true;
-    }();
-    (void)done;
-}
 
 inline desktop::WindowOptions page_window(std::string label, std::string url) {
     desktop::WindowOptions options;

@@ -2,9 +2,10 @@
 // carries what this frame's bridge posts to the shell together with the
 // frame's own origin, and hands the shell's replies and events to the page side.
 // `allowed` lists the origins that may call from this window (null: the shell
-// decides each call), `max_message` the largest message the shell reads: a call
-// outside them is answered here, unread, and never costs the shell anything.
-((allowed, max_message) => {
+// decides each call), `max_message` the largest message the shell reads and
+// `too_large` its refusal: a call outside them is answered here, unread, and
+// never costs the shell anything.
+((allowed, max_message, too_large) => {
     const channel = window.webkit.messageHandlers.pellora;
     const top_level = window === window.top;
     const send = (text) => window.dispatchEvent(new CustomEvent("__pellora_message", {detail: text}));
@@ -22,7 +23,7 @@
         if (allowed && !allowed.includes(origin))
             return refuse_unread(e.detail, `command not allowed from origin "${origin}"`);
         // Length in UTF-16 units is at most the length in UTF-8 bytes.
-        if (e.detail.length > max_message) return refuse_unread(e.detail, "a call may carry at most 1 MiB");
+        if (e.detail.length > max_message) return refuse_unread(e.detail, too_large);
         let message;
         try {
             message = JSON.parse(e.detail);

@@ -42,6 +42,8 @@ std::string bridge_world_script(const std::optional<std::vector<std::string>>& c
         .append(allowed.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
         .append(", ")
         .append(std::to_string(max_page_message_bytes))
+        .append(", ")
+        .append(nlohmann::json(too_large_message).dump())
         .append(");\n");
     return script;
 }
