@@ -308,13 +308,109 @@ test("the distance prices look-alikes, spaces and cut ends below real edits", ()
 });
 
 test("closest candidates are listed best first for cycling", () => {
-  const result = matcher.match("5.45x39mm P gs", 5);
-  assert.ok(result.item !== null);
+  const result = matcher.match("Kalashnikov AK-74N 5.45x39 assau1t", 5);
+  assert.equal(result.item.name, "Kalashnikov AK-74N 5.45x39 assault rifle");
   assert.ok(result.candidates.length >= 2);
   for (let i = 1; i < result.candidates.length; i++) {
     assert.ok(result.candidates[i - 1].cost <= result.candidates[i].cost);
   }
   const names = result.candidates.map((c) => c.item.name);
   assert.equal(new Set(names).size, names.length);
-  assert.ok(names.includes("5.45x39mm PS gs") || names.includes("5.45x39mm PP gs"));
+});
+
+// A scan as the overlay page gets it: a box around the tooltip, or the strip
+// beside the cursor when no box was found.
+const box = (text) => ({ text, fallback: false, rect: [812, 430, 260, 96], cursor: [800, 420] });
+const strip = (text) => ({ text, fallback: true, rect: [808, 384, 420, 28], cursor: [800, 420] });
+
+function outcome(scan) {
+  const result = matcher.matchScan(scan);
+  if (result.item) return result.item.name;
+  if (result.oneOf.length) return result.oneOf.map((item) => item.name);
+  return null;
+}
+
+test("a box's reading names its item from any line, stray lines of the stash around it", () => {
+  const cases = [
+    // The walks ran on through the stash: its labels and icons read as lines of their own.
+    ["Ox\nMS\nAI-2\nHorse figurine\nSplint", "Horse figurine"],
+    ["PS gzh\nLucky Scav Junk box", "Lucky Scav Junk box"],
+    ["| -~ .\nSalewa first aid kit\nBandage M855", "Salewa first aid kit"],
+    ["Horse figurine\nBolts", "Horse figurine"],
+    // A long name wrapped onto two lines, below a stray one.
+    ["a.\nKalashnikov AK-74N 5.45x39\nassault rifle", "Kalashnikov AK-74N 5.45x39 assault rifle"],
+  ];
+  for (const [text, want] of cases) assert.equal(outcome(box(text)), want, JSON.stringify(text));
+});
+
+test("a strip's reading names the run of words that is a whole name, whatever stands around it", () => {
+  const cases = [
+    // Real readings of the strip: neighbours' labels and icons before and after the name.
+    ["Salewn first aid kit 2 4 ve mens - PPSL OP", "Salewa first aid kit"],
+    ["aa . ew Botte of Tarkovskaya vodka I", "Bottle of Tarkovskaya vodka"],
+    ["M855 Bolts AI-2", "Bolts"],
+    ["ii Can of condensed milk Splint Ox", "Can of condensed milk"],
+    // Cut short by the strip's own edges: taken.
+    ["phthalmoscope Splint", "Ophthalmoscope"],
+    ["Tarkovskaya vodka Splint", "Bottle of Tarkovskaya vodka"],
+    ["Splint M855 Bottle of Tarkovskaya", "Bottle of Tarkovskaya vodka"],
+    // Cut short inside the line, where the neighbours stand: not a name.
+    ["Splint M855 Tarkovskaya vodka AI-2", null],
+    ["M855 Bottle of Tarkovsk Splint", null],
+  ];
+  for (const [text, want] of cases) assert.equal(outcome(strip(text)), want, JSON.stringify(text));
+  // Read as a box, the same neighbours would cost the name its match.
+  assert.equal(outcome(box("Salewn first aid kit 2 4 ve mens - PPSL OP")), null);
+});
+
+test("a stash label is not a tooltip: a short name alone names no other item", () => {
+  assert.ok(catalogue.some((item) => item.short === "PS gzh" && item.name === "7.62x39mm PS gzh"));
+  const cases = [
+    // Each is some item's short name; alone it is a stash cell's label.
+    ["PS gzh", null],
+    ["Bandage", null],
+    ["M855", null],
+    ["AI-2", null],
+    ["Splint", null],
+    // A label as OCR reads it is still a label.
+    ["PS gzn", null],
+    ["Spl1nt", null],
+    // An item whose name is as short as its label is named by it whole.
+    ["Bolts", "Bolts"],
+    ["Wrench", "Wrench"],
+  ];
+  for (const [text, want] of cases) {
+    assert.equal(outcome(box(text)), want, `box ${JSON.stringify(text)}`);
+    assert.equal(outcome(strip(text)), want, `strip ${JSON.stringify(text)}`);
+  }
+  for (const item of catalogue) assert.ok(item.short, `${item.name} has no short name`);
+});
+
+test("two items the reading fits nearly alike are too close to call", () => {
+  const cases = [
+    // The engine's reading of M995 at 13 px bold: one glyph off M855, two off M995.
+    ["5.56x45mm M335", ["5.56x45mm M855", "5.56x45mm M995"]],
+    // The engine dropped the lone "X" at 12 px: either phone.
+    ["Broken GPhone smartphone", ["Broken GPhone smartphone", "Broken GPhone X smartphone"]],
+    ["5.45x39mm P gs", ["5.45x39mm T gs", "5.45x39mm PP gs", "5.45x39mm PS gs", "5.45x39mm BP gs"]],
+    // What tells them apart is read: no doubt.
+    ["Broken GPhone X smartphone", "Broken GPhone X smartphone"],
+    ["5.56x45mm M855", "5.56x45mm M855"],
+    ["5.56x45mm M995", "5.56x45mm M995"],
+    ["20/70 7.3mm buckshot", "20/70 7.3mm buckshot"],
+    ["12.7x55mm PS12", "12.7x55mm PS12"],
+    ["SJ9 TGLabs combat stimu1ant injector", "SJ9 TGLabs combat stimulant injector"],
+  ];
+  for (const [text, want] of cases) {
+    const got = outcome(box(text));
+    if (Array.isArray(want)) assert.deepEqual([...got].sort(), [...want].sort(), text);
+    else assert.equal(got, want, text);
+  }
+  // Too close to call: no item, but the close ones still listed for the page.
+  const result = matcher.matchScan(box("5.56x45mm M335"));
+  assert.equal(result.item, null);
+  assert.deepEqual(
+    result.oneOf.map((item) => item.name),
+    ["5.56x45mm M855", "5.56x45mm M995"],
+  );
 });

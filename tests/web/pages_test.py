@@ -565,17 +565,47 @@ class OverlayPageTest(PagesTest):
 
     def test_cycle_walks_through_close_matches(self):
         page = self.overlay()
-        self.scan(page, "5.45x39mm P gs")
+        self.scan(page, "Kalashnikov AK-74N 5.45x39 assau1t")
         first = page.text("item-name")
+        self.assertEqual(first, "Kalashnikov AK-74N 5.45x39 assault rifle")
         self.assertFalse(page.hidden("alternatives"))
         seen = [first]
         count = int(page.text("alternatives").split(" of ")[1].split(";")[0])
+        self.assertGreaterEqual(count, 2)
         for _ in range(count):
             page.emit("flea:cycle", None)
             seen.append(page.text("item-name"))
         self.assertEqual(len(set(seen)), count)
         self.assertEqual(seen[-1], first)  # wraps around
-        self.assertTrue(all(name.startswith("5.45x39mm") for name in seen))
+        self.assertTrue(all(name.startswith("Kalashnikov") for name in seen))
+
+    def test_a_reading_two_items_fit_alike_shows_both_and_cycling_picks_one(self):
+        page = self.overlay()
+        self.scan(page, "5.56x45mm M335")  # the engine's reading of M995, closer to M855
+        self.assertEqual(page.text("item-name"), "One of")
+        self.assertTrue(page.hidden("prices"))
+        self.assertTrue(page.hidden("no-match"))
+        self.assertFalse(page.hidden("one-of"))
+        listed = page.js("[...document.querySelectorAll('#one-of li')].map((li) => li.textContent)")
+        self.assertEqual([entry.split(" · ")[0] for entry in listed],
+                         ["5.56x45mm M855", "5.56x45mm M995"])
+        page.emit("flea:tally", {"action": "add"})
+        self.assertEqual(page.text("status"), "Tally: nothing to add")
+        # Cycling is the user's pick: then the card shows that item, and the tally takes it.
+        page.emit("flea:cycle", None)
+        self.assertEqual(page.text("item-name"), "5.56x45mm M855")
+        self.assertTrue(page.hidden("one-of"))
+        page.emit("flea:cycle", None)
+        self.assertEqual(page.text("item-name"), "5.56x45mm M995")
+        page.emit("flea:tally", {"action": "add"})
+        self.assertEqual(page.text("status"), "Tally: added 5.56x45mm M995")
+
+    def test_a_strip_reading_names_the_item_among_its_neighbours_labels(self):
+        page = self.overlay()
+        self.scan(page, "aa . ew Bottle of Tarkovskaya vodka I M855 AI-2", fallback=True,
+                  rect=[808, 384, 420, 28])
+        self.assertEqual(page.text("item-name"), "Bottle of Tarkovskaya vodka")
+        self.assertIn("beside the cursor", page.text("reading"))
 
     def test_without_the_bridge_the_matching_can_be_tried(self):
         page = self.open("/overlay/flea", bridge=False)

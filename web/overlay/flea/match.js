@@ -6,6 +6,14 @@
 // are cheap, spaces and punctuation are nearly free, and a name cut off at either
 // end costs less than a wrong letter inside it. A bigram prefilter keeps the
 // distance to a short list of names so a scan stays in the low milliseconds.
+//
+// A scan's reading is more than the name: the box read around the game's tooltip
+// may take in lines of the stash above or below it, and the strip read beside the
+// cursor takes in the labels of the neighbouring cells. So every line (and every
+// two lines joined, for a long name that wraps) is a candidate, and in a strip
+// every run of words is; a candidate that is only some item's short name (a stash
+// label) must match a name whole. When the best two items are nearly as close, the
+// match names neither: wrong is worse than unsure.
 (function (root, factory) {
   if (typeof module === "object" && module.exports) module.exports = factory();
   else root.PelloraMatch = factory();
@@ -21,11 +29,15 @@
     edit: 1, // any other letter or digit added, dropped or changed
     cutName: 0.5, // a name character outside what the reading holds (cut-off ends)
     cutReading: 0.5, // a reading character before or after the name (stray glyphs)
+    loneGlyph: 0.3, // a name's one-character word missing: OCR drops a lone glyph
   };
 
   // Accept when the cost per name character stays below this; beyond it the
   // reading shares too little with the name to be called a match.
   const ACCEPT_PER_CHAR = 0.3;
+  // Two items whose costs differ by less than this are too close to call.
+  const TIE_MARGIN = 0.75;
+  const RIVALS = 4; // how many of the best items the tie test looks at
   const SHORTLIST = 30;
 
   const LOOK_ALIKE_GROUPS = [
@@ -155,39 +167,58 @@
   // Index of the pair (in PAIRS) whose single glyph is `c`, or -1.
   const pairOf = (c) => PAIRS.findIndex(([, one]) => one === c);
 
-  function prepare(text, cutPerChar) {
+  const isLoneGlyph = (chars, i) =>
+    isAlnum(chars[i]) && (i === 0 || isSpace(chars[i - 1])) && (i === chars.length - 1 || isSpace(chars[i + 1]));
+
+  // `cut[i]`: the cost of cutting the first i glyphs off; `whole[i]`: of missing
+  // them where the text may not be cut. A name's one-glyph word is cheap to miss.
+  function prepare(text, cutPerChar, isName) {
     const chars = Array.from(text);
     const gap = new Float64Array(chars.length);
     const cut = new Float64Array(chars.length + 1);
+    const whole = new Float64Array(chars.length + 1);
     const pair = new Int8Array(chars.length);
     const ids = new Int32Array(chars.length);
     chars.forEach((c, i) => {
       ids[i] = glyphId(c);
-      gap[i] = gapCost(c);
+      gap[i] = isName && isLoneGlyph(chars, i) ? COST.loneGlyph : gapCost(c);
       cut[i + 1] = cut[i] + cutCost(c, cutPerChar);
+      whole[i + 1] = whole[i] + gap[i];
       pair[i] = pairOf(c);
     });
-    return { chars, ids, gap, cut, pair };
+    return { chars, ids, gap, cut, whole, pair };
   }
 
-  // Cost of reading `r` as name `n`, both normalised. Either string may be cut at
-  // its ends; `limit` stops early once no alignment can beat it.
-  function distance(r, n, limit, preparedName) {
-    const R = prepare(r, COST.cutReading);
-    const N = preparedName || prepare(n, COST.cutName);
+  const prepareName = (key) => prepare(key, COST.cutName, true);
+
+  // Cost of reading `r` as name `n`, both normalised. The reading may hold more
+  // at either end; the name may be cut short at its head and tail where the
+  // reading ends there too (the edge of what was read), unless `ends` says it must
+  // be there whole on that side. `limit` stops early once no alignment can beat
+  // it. `strict` prices look-alikes as the wrong glyphs they may be and every cut
+  // as missing glyphs: what tells two names apart.
+  function distance(r, n, limit, preparedName, ends, strict) {
+    const R = prepare(r, COST.cutReading, false);
+    const N = preparedName || prepareName(n);
     const rows = R.chars.length;
     const cols = N.chars.length;
     const cutR = R.cut;
-    const cutN = N.cut;
+    const headN = !strict && (!ends || ends.head) ? N.cut : N.whole;
+    const tailN = !strict && (!ends || ends.tail) ? N.cut : N.whole;
+    const pairCost = strict ? COST.edit : COST.pair;
     const bound = limit === undefined ? Infinity : limit;
 
     let prev2 = new Float64Array(cols + 1);
     let prev = new Float64Array(cols + 1);
     let cur = new Float64Array(cols + 1);
-    for (let j = 0; j <= cols; j++) prev[j] = cutN[j];
+    // The name's end, read up to reading glyph i and name glyph j: cut short only
+    // where the reading ends as well.
+    const end = (i, j, cost) =>
+      i === rows ? cost + tailN[cols] - tailN[j] : cost + cutR[rows] - cutR[i] + N.whole[cols] - N.whole[j];
+    for (let j = 0; j <= cols; j++) prev[j] = headN[j];
     let lastRowMin = 0;
     let best = Infinity;
-    for (let j = 0; j <= cols; j++) best = Math.min(best, prev[j] + cutN[cols] - cutN[j] + cutR[rows]);
+    for (let j = 0; j <= cols; j++) best = Math.min(best, end(0, j, prev[j]));
 
     for (let i = 1; i <= rows; i++) {
       const rc = R.chars[i - 1];
@@ -198,9 +229,8 @@
       let rowMin = cur[0];
       for (let j = 1; j <= cols; j++) {
         const nc = N.chars[j - 1];
-        let v = cutR[i] + cutN[j];
-        const sub = prev[j - 1] + tableCost(rc, nc, rId, N.ids[j - 1]);
-        if (sub < v) v = sub;
+        const glyph = tableCost(rc, nc, rId, N.ids[j - 1]);
+        let v = prev[j - 1] + (strict && lookAlike.has(rc + nc) ? COST.edit : glyph);
         const extra = prev[j] + rGap;
         if (extra < v) v = extra;
         const missing = cur[j - 1] + N.gap[j - 1];
@@ -209,23 +239,19 @@
         if (nPair >= 0 && i >= 2) {
           const many = PAIRS[nPair][0];
           if (R.chars[i - 2] === many[0] && rc === many[1]) {
-            v = Math.min(v, prev2[j - 1] + COST.pair);
+            v = Math.min(v, prev2[j - 1] + pairCost);
           }
         }
         if (rPair >= 0 && j >= 2) {
           const many = PAIRS[rPair][0];
           if (N.chars[j - 2] === many[0] && nc === many[1]) {
-            v = Math.min(v, prev[j - 2] + COST.pair);
+            v = Math.min(v, prev[j - 2] + pairCost);
           }
         }
         cur[j] = v;
         if (v < rowMin) rowMin = v;
       }
-      const tailR = cutR[rows] - cutR[i];
-      for (let j = 0; j <= cols; j++) {
-        const whole = cur[j] + tailR + cutN[cols] - cutN[j];
-        if (whole < best) best = whole;
-      }
+      for (let j = 0; j <= cols; j++) best = Math.min(best, end(i, j, cur[j]));
       // Every later cell builds on this row or, through a pair, on the one before.
       if (Math.min(rowMin, lastRowMin) >= Math.min(best, bound)) break;
       lastRowMin = rowMin;
@@ -236,19 +262,35 @@
 
   const alnumCount = (s) => (s.match(/[\p{L}\p{N}]/gu) || []).length;
 
-  // The tooltip's first line holds the name; a long name may wrap onto the second,
-  // and a speck of noise may come before it.
-  function readings(text) {
-    const lines = String(text)
+  function lines(text) {
+    return String(text)
       .split(/\r\n|\r|\n/)
       .map(normalise)
       .filter((line) => alnumCount(line) > 0);
+  }
+
+  // Every line and every two adjacent lines joined: the name may stand on any line
+  // of the box and a long one wraps.
+  function readings(text) {
+    const all = lines(text);
     const out = [];
-    if (lines.length === 0) return out;
-    out.push(lines[0]);
-    if (lines.length > 1) {
-      out.push(lines[0] + " " + lines[1]);
-      if (alnumCount(lines[0]) < 4) out.push(lines[1]);
+    all.forEach((line, i) => {
+      out.push(line);
+      if (i + 1 < all.length) out.push(line + " " + all[i + 1]);
+    });
+    return out;
+  }
+
+  // In a strip the name is a run of words among its neighbours' labels. What
+  // stands around it costs nothing, so the name must be there whole, except
+  // where the run meets the strip's end and the name may go on beyond it.
+  function runsOf(reading, maxWords) {
+    const words = reading.split(" ");
+    const out = [];
+    for (let a = 0; a < words.length; a++) {
+      for (let b = a + 1; b <= Math.min(words.length, a + maxWords); b++) {
+        out.push({ text: words.slice(a, b).join(" "), head: a === 0, tail: b === words.length });
+      }
     }
     return out;
   }
@@ -265,10 +307,16 @@
         key,
         grams,
         size,
-        prepared: prepare(key, COST.cutName),
+        prepared: prepareName(key),
         weight: Math.max(1, key.replace(/ /g, "").length),
       };
     });
+    const maxWords = Math.max(1, ...entries.map((e) => e.key.split(" ").length)) + 1;
+    // Stash labels as OCR may read them: look-alikes folded together.
+    const labels = new Set(
+      catalogue.filter((item) => item.short).map((item) => fold(normalise(item.short))),
+    );
+    const isLabel = (text) => labels.has(fold(text));
 
     // Bigram postings: for each bigram, the entries holding it and how often.
     const postings = new Map();
@@ -298,39 +346,82 @@
       return scored.slice(0, shortlist).map(([, index]) => entries[index]);
     }
 
-    // Best items for `text`, cheapest first: [{item, cost, perChar}].
-    function rank(text, count) {
-      const want = count || 3;
+    // What a scan's text offers as the name: [{text, head, tail}], head and tail
+    // saying whether the name may be cut short on that side.
+    function candidateTexts(scan) {
+      const texts = readings(scan.text || "");
+      const candidates = scan.fallback
+        ? texts.flatMap((reading) => runsOf(reading, maxWords))
+        : texts.map((text) => ({ text, head: true, tail: true }));
+      for (const c of candidates) {
+        c.label = isLabel(c.text);
+        if (c.label) c.head = c.tail = false;
+      }
+      return candidates;
+    }
+
+    // Best items for the candidates, cheapest first: [{entry, cost, reading, label}];
+    // `label` when only a candidate that is a stash label found the item.
+    function rankCandidates(candidates, count) {
       const byName = new Map();
-      for (const reading of readings(text)) {
-        for (const e of candidatesFor(reading)) {
+      for (const c of candidates) {
+        for (const e of candidatesFor(c.text)) {
           const known = byName.get(e.key);
-          const cost = distance(reading, e.key, known ? known.cost : Infinity, e.prepared);
-          if (!known || cost < known.cost) byName.set(e.key, { entry: e, cost });
+          const cost = distance(c.text, e.key, known ? known.cost : Infinity, e.prepared, c);
+          if (!known || cost < known.cost || (cost === known.cost && known.label && !c.label)) {
+            byName.set(e.key, { entry: e, cost, reading: c.text, label: c.label });
+          }
         }
       }
       return [...byName.values()]
         .sort((a, b) => a.cost - b.cost || a.entry.key.length - b.entry.key.length)
-        .slice(0, want)
-        .map(({ entry, cost }) => ({ item: entry.item, cost, perChar: cost / entry.weight }));
+        .slice(0, count);
     }
 
-    // {reading, item|null, candidates}: item is the best match when it is good
-    // enough, otherwise null; candidates holds the close ones anyway.
-    function match(text, count) {
-      const lines = readings(text);
-      const candidates = rank(text, count);
-      const good = candidates.filter((c) => c.perChar <= ACCEPT_PER_CHAR);
+    const strictCost = (candidates, entry) =>
+      Math.min(...candidates.map((c) => distance(c.text, entry.key, Infinity, entry.prepared, c, true)));
+
+    const shown = ({ entry, cost, reading }) => ({
+      item: entry.item,
+      cost,
+      perChar: cost / entry.weight,
+      reading,
+    });
+
+    // {reading, item|null, candidates, closest, oneOf} for a flea:scan payload
+    // ({text, fallback, rect, cursor}). item is the best match when it is good
+    // enough and the reading tells it apart from every other item: candidates
+    // holds the good ones anyway, and oneOf the items too close to call between.
+    function matchScan(scan, count) {
+      const want = count || 3;
+      const candidates = candidateTexts(scan || {});
+      const ranked = rankCandidates(candidates, Math.max(want, RIVALS) + RIVALS);
+      let good = ranked.filter((r) => r.cost / r.entry.weight <= ACCEPT_PER_CHAR);
+      // A label names its item only where nothing else in the reading names one.
+      if (good.some((r) => !r.label)) good = good.filter((r) => !r.label);
+      let close = [];
+      if (good.length) {
+        const rivals = good.slice(0, RIVALS);
+        const strict = rivals.map((r) => strictCost(candidates, r.entry));
+        close = rivals.filter((r, i) => i === 0 || strict[i] < strict[0] + TIE_MARGIN);
+      }
+      const firstLine = lines(scan && scan.text ? scan.text : "")[0] || "";
       return {
-        reading: lines.length ? lines[0] : "",
-        item: good.length ? good[0].item : null,
-        candidates: good,
-        closest: candidates.length ? candidates[0] : null,
+        reading: good.length ? good[0].reading : firstLine,
+        item: good.length && close.length < 2 ? good[0].entry.item : null,
+        candidates: good.slice(0, want).map(shown),
+        closest: ranked.length ? shown(ranked[0]) : null,
+        oneOf: close.length < 2 ? [] : close.map((r) => r.entry.item),
       };
     }
 
-    return { match, rank };
+    // A reading of a box around the tooltip, as text alone.
+    const match = (text, count) => matchScan({ text, fallback: false }, count);
+    const rank = (text, count) =>
+      rankCandidates(candidateTexts({ text, fallback: false }), count || 3).map(shown);
+
+    return { match, matchScan, rank };
   }
 
-  return { createMatcher, normalise, distance, readings, ACCEPT_PER_CHAR };
+  return { createMatcher, normalise, distance, readings, ACCEPT_PER_CHAR, TIE_MARGIN };
 });

@@ -14,6 +14,7 @@
     scan: null, // the last flea:scan payload
     candidates: [], // good matches for it, best first
     shown: 0, // which candidate the card shows (flea:cycle moves on)
+    undecided: false, // the reading fits the candidates alike: none is shown until cycled to
     tally: [], // [{item, count}] in the order added
     lastSize: null,
   };
@@ -22,7 +23,7 @@
   const unitValue = (item) => Math.max(item.flea || 0, item.traderPrice || 0);
 
   function current() {
-    return state.candidates.length ? state.candidates[state.shown].item : null;
+    return state.candidates.length && !state.undecided ? state.candidates[state.shown].item : null;
   }
 
   // --- drawing -------------------------------------------------------------------
@@ -31,7 +32,16 @@
     const item = current();
     card.classList.toggle("unmatched", !item);
     $("prices").hidden = !item;
-    $("no-match").hidden = !!item;
+    $("no-match").hidden = !!item || state.undecided;
+    const oneOf = $("one-of");
+    oneOf.hidden = !state.undecided;
+    oneOf.replaceChildren(
+      ...(state.undecided ? state.candidates : []).map(({ item: alike }) => {
+        const entry = document.createElement("li");
+        entry.textContent = `${alike.name} · ${price(unitValue(alike))}`;
+        return entry;
+      }),
+    );
     if (item) {
       $("item-name").textContent = item.name;
       $("item-category").textContent = item.category;
@@ -44,12 +54,14 @@
       $("price-flea").classList.toggle("best", !traderBetter);
       $("price-trader").classList.toggle("best", traderBetter);
     } else {
-      $("item-name").textContent = "No close match";
+      $("item-name").textContent = state.undecided ? "One of" : "No close match";
       $("item-category").textContent = "";
     }
     const alternatives = $("alternatives");
     alternatives.hidden = state.candidates.length < 2;
-    if (state.candidates.length >= 2) {
+    if (state.undecided) {
+      alternatives.textContent = "The reading fits these alike; cycle to pick one";
+    } else if (state.candidates.length >= 2) {
       alternatives.textContent = `Match ${state.shown + 1} of ${state.candidates.length}; cycle for the next`;
     }
   }
@@ -127,14 +139,19 @@
 
   function onScan(scan) {
     state.scan = scan || {};
-    const result = matcher.match(state.scan.text || "", CANDIDATES);
-    state.candidates = result.candidates;
+    const result = matcher.matchScan(state.scan, CANDIDATES);
+    state.undecided = result.oneOf.length > 0;
+    state.candidates = state.undecided ? result.oneOf.map((item) => ({ item })) : result.candidates;
     state.shown = 0;
     status("");
     card.hidden = false;
     render();
     const item = current();
-    pellora.report("overlay:shown", { id: state.scan.id, item: item ? item.name : null });
+    pellora.report("overlay:shown", {
+      id: state.scan.id,
+      item: item ? item.name : null,
+      oneOf: result.oneOf.map((alike) => alike.name),
+    });
   }
 
   function onHide() {
@@ -177,7 +194,10 @@
   }
 
   function onCycle() {
-    if (state.candidates.length >= 2) {
+    if (state.undecided) {
+      state.undecided = false;
+      status(`Cycle: match 1 of ${state.candidates.length}`);
+    } else if (state.candidates.length >= 2) {
       state.shown = (state.shown + 1) % state.candidates.length;
       status(`Cycle: match ${state.shown + 1} of ${state.candidates.length}`);
     } else {
@@ -208,7 +228,7 @@
     $("demo").hidden = false;
     const input = $("demo-text");
     input.addEventListener("input", () => {
-      if (input.value.trim()) onScan({ text: input.value, source: "typed" });
+      if (input.value.trim()) onScan({ text: input.value, fallback: false, source: "typed" });
       else onHide();
     });
   }
