@@ -176,9 +176,19 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
         if (auto box = box_under(frame, line, middle(line))) return box;
         return box_beside_text(frame, line);
     };
+    // The game draws its tooltip beside the cursor and only moves it to stay on the
+    // screen, so a panel of the row scan spans the cursor's or the seed's column;
+    // one further off is something else on the screen (a slot, a run of cells).
+    const std::int64_t seed_column = std::int64_t{px} + seed_dx;
+    const auto near_cursor = [&](const TopLine& line) {
+        const auto spans = [&](std::int64_t column) {
+            return line.left <= column && column <= line.right;
+        };
+        return spans(px) || spans(seed_column);
+    };
     const auto try_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
         const TopLine line = top_line_through(frame, x, y);
-        if (seed_lines.contains(line)) return std::nullopt;
+        if (seed_lines.contains(line) || !near_cursor(line)) return std::nullopt;
         auto box = box_under(frame, line, middle(line));
         if (!box) rejected.add(line);
         return box;

@@ -86,10 +86,11 @@ TEST(DetectTooltip, SizeLimits) {
         if (box) {
             EXPECT_EQ(*box, (Rect{x, y, t.width, t.rows + 1}));
         }
-        // Through the seed search and, for the cursor elsewhere in the band, the row scan.
+        // Through the seed search and, for the cursor lower in the band over the panel's
+        // first column (the seed then lands in its dark body), the row scan.
         const auto seeded = detect_tooltip(c.frame, seed_x - 13, y + 13);
         EXPECT_EQ(seeded.found, t.found);
-        const auto scanned = detect_tooltip(c.frame, 1000, y + 30);
+        const auto scanned = detect_tooltip(c.frame, x, y + 30);
         EXPECT_EQ(scanned.found, t.found);
         if (t.found) {
             EXPECT_EQ(scanned, seeded);
@@ -119,18 +120,20 @@ TEST(DetectTooltip, PanelCutByTheTopBorder) {
 }
 
 TEST(DetectTooltip, SeedSearchBeatsAHigherPanelOfTheRowScan) {
+    // The cursor (187, 313) seeds at (200, 300), the seed's arms reach columns 192 to 208.
     Canvas c(1040, 840, 128);
-    c.panel(600, 263, 300, 40);  // only the row scan reaches this one, and it is higher
-    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{600, 263, 300, 41, true}));
-    c.panel(100, 300, 300, 60);  // the seed lands on this line
-    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{100, 300, 300, 61, true}));
+    c.panel(59, 253, 131, 50);  // only the row scan reaches this one, and it is higher
+    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{59, 253, 131, 51, true}));
+    c.panel(192, 300, 300, 60);  // the seed lands on this line
+    EXPECT_EQ(detect_tooltip(c.frame, 187, 313), (TooltipRegion{192, 300, 300, 61, true}));
 }
 
 TEST(DetectTooltip, SeedsReachEightPixelsAndTryRightLeftBelowAbove) {
     // The cursor's seed point is (px + 13, py - 13) = (513, 287). A higher panel
-    // that only the row scan reaches is the answer whenever the seeds miss.
+    // over the cursor's column that only the row scan reaches is the answer whenever
+    // the seeds miss.
     const int sx = 513, sy = 287;
-    const TooltipRegion higher{100, 240, 300, 41, true};
+    const TooltipRegion higher{200, 240, 305, 41, true};
     const struct {
         const char* name;
         std::vector<std::array<int, 3>> lines;  // left, row, width: a panel of 60 rows each
@@ -149,14 +152,15 @@ TEST(DetectTooltip, SeedsReachEightPixelsAndTryRightLeftBelowAbove) {
     };
     for (const auto& c : cases) {
         Canvas canvas(1040, 840, 128);
-        canvas.panel(100, 240, 300, 40);
+        canvas.panel(200, 240, 305, 40);
         for (const auto& [left, row, width] : c.lines) canvas.panel(left, row, width, 60);
         EXPECT_EQ(detect_tooltip(canvas.frame, sx - 13, sy + 13), c.want) << c.name;
     }
 }
 
 TEST(DetectTooltip, RowScanReachesSixtyRowsAboveAndBelowTheCursor) {
-    // The cursor far left of the panel, so that only the row scan can find it.
+    // The panel too far above or below the cursor for the seeds: only the row scan
+    // can find it.
     for (const auto& [offset, found] :
          std::vector<std::pair<int, bool>>{{-60, true}, {-61, false}, {60, true}, {61, false}}) {
         Canvas c(1040, 840, 128);
@@ -164,7 +168,7 @@ TEST(DetectTooltip, RowScanReachesSixtyRowsAboveAndBelowTheCursor) {
         c.panel(600, py + offset, 300, offset < 0 ? 40 : 60);
         // Above the cursor the panel's lower edge must stay out of the band too.
         if (offset < 0) c.fill(600, py + offset + 40, 300, py - (py + offset + 40) + 61, 20);
-        EXPECT_EQ(detect_tooltip(c.frame, 20, py).found, found) << offset;
+        EXPECT_EQ(detect_tooltip(c.frame, 700, py).found, found) << offset;
     }
 }
 
@@ -192,12 +196,13 @@ TEST(DetectTooltip, FallbackStrip) {
 }
 
 TEST(DetectTooltip, RowScanNeedsARunOf120) {
-    // Two lines of 119 on one row, 1 px apart, never make a run of 120.
+    // Two lines of 119 on one row, 1 px apart, never make a run of 120, though the
+    // cursor stands over them.
     Canvas c(1040, 840, 128);
     c.panel(100, 200, 119, 60);
     c.fill(220, 200, 119, 60, 20);
     c.fill(220, 200, 119, 1, 200);
-    EXPECT_FALSE(detect_tooltip(c.frame, 900, 230).found);
+    EXPECT_FALSE(detect_tooltip(c.frame, 200, 230).found);
 }
 
 // A glyph's solid stroke (3x3 bright: its middle pixel is no edge pixel) across
@@ -262,21 +267,22 @@ TEST(DetectTooltip, TheSeedLineIsWalkedBesideItsTextBeforeTheRowScan) {
     Canvas two(1040, 840, 128);
     two.panel(100, 300, 300, 60);
     two.fill(248, 310, 4, 4, 220);
-    two.panel(600, 330, 300, 40);
+    two.panel(150, 362, 300, 40);
     EXPECT_EQ(detect_tooltip(two.frame, 187, 313), (TooltipRegion{100, 300, 300, 61, true}));
 }
 
 TEST(DetectTooltip, ALineOnlyTheRowScanFindsIsWalkedBesideItsTextLast) {
-    // The blocked panel is far from the seed: the border's box comes first.
+    // The cursor over the blocked panel's last columns, its seed's arms right of them:
+    // the border's box comes first.
     Canvas c = stash_above_ground();
     c.panel(300, 367, 300, 40);
     c.fill(447, 377, 4, 4, 220);
-    EXPECT_EQ(detect_tooltip(c.frame, 40, 380), (TooltipRegion{60, 419, 880, 421, true}));
+    EXPECT_EQ(detect_tooltip(c.frame, 597, 420), (TooltipRegion{60, 419, 880, 421, true}));
     // With nothing else in the band, the walk beside the text finds it.
     Canvas alone(1040, 840, 128);
     alone.panel(300, 367, 300, 40);
     alone.fill(447, 377, 4, 4, 220);
-    EXPECT_EQ(detect_tooltip(alone.frame, 40, 380), (TooltipRegion{300, 367, 300, 41, true}));
+    EXPECT_EQ(detect_tooltip(alone.frame, 597, 420), (TooltipRegion{300, 367, 300, 41, true}));
 }
 
 // Boxes the seed search's middle walk accepts come out as they always have, also
@@ -344,6 +350,43 @@ TEST(DetectTooltip, SeedBoxesTheMiddleWalkAcceptsAreUnchanged) {
         Canvas c(600, 400, 128);
         t.paint(c);
         EXPECT_EQ(detect_tooltip(c.frame, t.px, t.py), t.want) << t.name;
+    }
+}
+
+// The game draws its tooltip beside the cursor, moved only to stay on the screen: a
+// panel of the row scan must span the cursor's column or the seed's, 13 px right of
+// it. The seeds miss every panel here (the cursor 40 rows below their lines).
+TEST(DetectTooltip, ARowScanPanelSpansTheCursorsOrTheSeedsColumn) {
+    constexpr int py = 400, line = py - 40;
+    struct Case {
+        const char* name;
+        int px;
+        std::vector<std::array<int, 2>> panels;  // left and width; 60 rows each, on `line`
+        TooltipRegion want;
+    };
+    const TooltipRegion none{508, 364, 420, 28, false};  // the strip beside the cursor
+    const Case cases[] = {
+        {"a slot 500 px left of the cursor", 500, {{0, 130}}, none},
+        {"a run of cells far right", 500, {{700, 300}}, none},
+        {"over the cursor", 500, {{380, 300}}, {380, line, 300, 61, true}},
+        {"from the cursor's column", 500, {{500, 300}}, {500, line, 300, 61, true}},
+        {"ending at the cursor's column", 500, {{201, 300}}, {201, line, 300, 61, true}},
+        {"ending one column short of it", 500, {{200, 300}}, none},
+        {"over the seed's column only", 500, {{513, 200}}, {513, line, 200, 61, true}},
+        {"one column past the seed's", 500, {{514, 200}}, none},
+        {"moved left against the frame's right edge",
+         1030,
+         {{740, 300}},
+         {740, line, 300, 61, true}},
+        {"a far panel first in the row, then the tooltip",
+         500,
+         {{0, 130}, {450, 200}},
+         {450, line, 200, 61, true}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(1040, 840, 128);
+        for (const auto& [left, width] : c.panels) canvas.panel(left, line, width, 60);
+        EXPECT_EQ(detect_tooltip(canvas.frame, c.px, py), c.want) << c.name;
     }
 }
 
