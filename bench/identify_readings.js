@@ -1,11 +1,15 @@
 // Tables of the accuracy harness's readings, identification by the overlay page's matcher:
 //   node bench/identify_readings.js READINGS.jsonl
-// Each line: {"name", "text", and optionally "bold", "px", "place", "narrow", "strip",
-// "detected", "exact"}. For names in the catalogue a reading is right (the matcher names
-// that item), wrong (another item) or none. Names outside the catalogue (short names,
-// other spellings, near-misses) are counted apart: how many the matcher names as some
-// item. Prints one table per grouping the readings carry (weight, size band, place,
-// width), a total, and every wrong identification.
+// Each line: {"name", "text", and optionally "backdrop", "bold", "px", "place", "narrow",
+// "box", "strip", "detected", "exact", "pointer", "region"}. A reading goes to the
+// matcher as the overlay page gets it: a scan with its text, whether the strip beside
+// the cursor was read, the region and the cursor. For names in the catalogue a
+// reading is right (the matcher names that item), wrong (another item), unsure (it
+// names none, holding the item among those too close to call) or none. Names outside
+// the catalogue (short names, other spellings, near-misses) are counted apart: how
+// many the matcher names as some item. Prints, per backdrop, one table per grouping
+// the readings carry (weight, size band, place, width, name box) and a total, then
+// every wrong identification.
 "use strict";
 
 const fs = require("node:fs");
@@ -24,29 +28,56 @@ const groupings = {
   size: (r) => (r.px === undefined ? undefined : band(r.px)),
   place: (r) => r.place,
   width: (r) => (r.narrow === undefined ? undefined : r.narrow ? "narrow" : "wide"),
+  "name box": (r) => (r.narrow ? r.box : undefined),
 };
 
 function tally() {
-  return { n: 0, detected: 0, exact: 0, strip: 0, inside: 0, right: 0, wrong: 0, none: 0, outside: 0, named: 0 };
+  return {
+    n: 0, detected: 0, exact: 0, strip: 0, inside: 0, right: 0, wrong: 0, unsure: 0, none: 0,
+    outside: 0, named: 0,
+  };
 }
 
-const tables = Object.fromEntries(Object.keys(groupings).map((g) => [g, new Map()]));
-const total = tally();
+// The scan the overlay page would get for a reading.
+function scanOf(r) {
+  const scan = { text: r.text, fallback: !!r.strip };
+  if (r.region) scan.rect = r.region;
+  if (r.pointer) scan.cursor = r.pointer;
+  return scan;
+}
+
+const backdrops = new Map(); // backdrop -> {tables, total}
 const carried = new Set(); // the optional fields the readings carry
 const wrongs = [];
 for (const line of fs.readFileSync(process.argv[2], "utf8").split("\n")) {
   if (!line) continue;
   const r = JSON.parse(line);
   for (const field of ["detected", "exact", "strip"]) if (field in r) carried.add(field);
-  const item = matcher.match(r.text).item;
+  const result = matcher.matchScan(scanOf(r));
+  const item = result.item;
   const inside = known.has(r.name);
-  const outcome = !item ? "none" : item.name === r.name ? "right" : "wrong";
+  const outcome = item
+    ? item.name === r.name
+      ? "right"
+      : "wrong"
+    : result.oneOf.some((alike) => alike.name === r.name)
+      ? "unsure"
+      : "none";
   if (inside && outcome === "wrong") {
-    const how = [r.bold === undefined ? "" : r.bold ? "bold" : "regular", r.px && `${r.px}px`, r.place]
+    const how = [r.backdrop, r.bold === undefined ? "" : r.bold ? "bold" : "regular", r.px && `${r.px}px`,
+      r.place, r.narrow && `${r.box} box`, r.strip && "strip"]
       .filter(Boolean)
       .join(" ");
     wrongs.push(`${how} "${r.name}" read ${JSON.stringify(r.text)} -> "${item.name}"`);
   }
+  const backdrop = r.backdrop || "all";
+  if (!backdrops.has(backdrop)) {
+    backdrops.set(backdrop, {
+      tables: Object.fromEntries(Object.keys(groupings).map((g) => [g, new Map()])),
+      total: tally(),
+    });
+  }
+  const { tables, total } = backdrops.get(backdrop);
   const counted = [total];
   for (const [g, key] of Object.entries(groupings)) {
     const k = key(r);
@@ -77,24 +108,27 @@ function row(label, t) {
     `${shown("exact", pct(t.exact, t.n))}  ${shown("strip", String(t.strip).padStart(5))}   ` +
     `${String(t.right).padStart(4)}/` +
     `${String(t.inside).padEnd(4)} ${pct(t.right, t.inside)}  ${String(t.wrong).padStart(5)}` +
-    `  ${String(t.none).padStart(4)}   ${String(t.named).padStart(4)}/${t.outside}`
+    `  ${String(t.unsure).padStart(6)}  ${String(t.none).padStart(4)}   ${String(t.named).padStart(4)}/${t.outside}`
   );
 }
 const header =
-  `  ${"".padEnd(12)} ${"n".padStart(5)}  detect  exact   strip   identified        wrong  none` +
+  `  ${"".padEnd(12)} ${"n".padStart(5)}  detect  exact   strip   identified        wrong  unsure  none` +
   "   outside named";
-for (const [g, rows] of Object.entries(tables)) {
-  if (rows.size === 0) continue;
-  console.log(`by ${g}:`);
+for (const [backdrop, { tables, total }] of backdrops) {
+  console.log(`== ${backdrop === "all" ? "readings" : backdrop + " backdrop"} ==`);
+  for (const [g, rows] of Object.entries(tables)) {
+    if (rows.size === 0) continue;
+    console.log(`by ${g}:`);
+    console.log(header);
+    for (const k of [...rows.keys()].sort()) console.log(row(k, rows.get(k)));
+  }
+  console.log("all:");
   console.log(header);
-  for (const k of [...rows.keys()].sort()) console.log(row(k, rows.get(k)));
+  console.log(row("all", total));
+  console.log(
+    `identification (${backdrop}): ${total.right} of ${total.inside} readings of names in the ` +
+      `catalogue = ${pct(total.right, total.inside).trim()}, wrong ${total.wrong}, unsure ` +
+      `${total.unsure}; names outside it: ${total.named} of ${total.outside} named as an item`,
+  );
 }
-console.log("all:");
-console.log(header);
-console.log(row("all", total));
-console.log(
-  `identification: ${total.right} of ${total.inside} readings of names in the catalogue = ` +
-    `${pct(total.right, total.inside).trim()}, wrong ${total.wrong}; names outside it: ` +
-    `${total.named} of ${total.outside} named as an item`,
-);
 for (const w of wrongs) console.log(`  wrong: ${w}`);

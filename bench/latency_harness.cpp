@@ -70,7 +70,11 @@ struct HelperLatencies {
 
 // (a): the real helper on its own over the same game, timed from rest to its line.
 HelperLatencies helper_line_latencies(const std::vector<std::string>& names) {
-    DesktopSession session({names, R"({})", 96, false});
+    DesktopSession::Options options;
+    options.items = names;
+    options.flea_json = "{}";
+    options.start_shell = false;
+    DesktopSession session(options);
     ChildProcess helper({PELLORA_BINARY_DIR "/pellora", "--hotkey-helper"});
     helper.write(
         "{\"t\":\"config\",\"enabled\":true,\"autoHover\":true}\n"
@@ -107,8 +111,8 @@ int main() {
     // Every hover counts: one that never shows within the limit is reported, not dropped.
     constexpr auto limit = seconds(5);
     std::vector<double> b, c;
-    int scans = 0, hovers = 0, never_placed = 0;
-    std::vector<std::string> not_shown;
+    int scans = 0, hovers = 0, never_placed = 0, identified = 0, unsure = 0;
+    std::vector<std::string> not_shown, wrong;
     for (int round = 0; scans < memory_after_scans && hovers < 240 && round < 3; ++round) {
         for (const auto& [name, cell] : session.cells()) {
             if (scans >= memory_after_scans || hovers >= 240) break;
@@ -143,6 +147,19 @@ int main() {
             if (scan) {
                 ++scans;
                 c.push_back(static_cast<double>((*scan)["time"].get<long long>() - start_wall));
+                // What the overlay page made of it, by the catalogue's names.
+                const auto shown = session.wait_entry(from, [&](const json& e) {
+                    return e["event"] == "overlay:shown" &&
+                           e["payload"]["id"] == (*scan)["payload"]["id"];
+                });
+                const auto item = shown ? (*shown)["payload"].value("item", json()) : json();
+                if (item == name) {
+                    ++identified;
+                } else if (item.is_string()) {
+                    wrong.push_back(name + " shown as " + item.get<std::string>());
+                } else if (shown && !(*shown)["payload"].value("oneOf", json::array()).empty()) {
+                    ++unsure;
+                }
             } else {
                 not_shown.push_back(name);
             }
@@ -153,6 +170,11 @@ int main() {
                 hovers ? 100.0 * scans / hovers : 0.0);
     for (std::size_t i = 0; i < not_shown.size() && i < 20; ++i)
         std::printf("    not shown: %s\n", not_shown[i].c_str());
+    std::printf(
+        "of the scans shown: the item named %d, \"one of\" %d, another item %zu (names "
+        "outside the catalogue are never named)\n",
+        identified, unsure, wrong.size());
+    for (const auto& w : wrong) std::printf("    wrong: %s\n", w.c_str());
     std::printf("hovers whose overlay was never placed within %lld s: %d\n",
                 static_cast<long long>(limit.count()), never_placed);
     std::printf("(a) helper alone: %zu of %d hovers gave a scan line\n", a.ms.size(), a.hovers);

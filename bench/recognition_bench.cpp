@@ -93,14 +93,16 @@ int main() {
     pb::Xvfb xvfb;
     auto game = pb::start_game();
     auto screen = pellora::platform::make_screen();
-    std::printf("Recognition timings (2-core machine, Xvfb 1280x1024x24, fixture game)\n");
+    std::printf(
+        "Recognition timings (2-core machine, Xvfb 1280x1024x24, fixture game's busy "
+        "screen)\n");
 
     const pellora::Rect full{100, 80, 1040, 840};
     report("capture 1040x840 (MIT-SHM, XGetImage fallback)", 300,
            time_runs(300, [&] { screen->grab(full); }), "<= 3 ms");
 
     auto grid = screen->grab(full);
-    report("detection, nothing to find (game grid, no tooltip)", 300,
+    report("detection, nothing to find (the game's screen, no tooltip)", 300,
            time_runs(300, [&] { scan::detect_tooltip(*grid, 520, 420); }), "<= 3 ms");
     // Worst case: every other row a bright line broken every 119 px, so every
     // pixel of the row band is tested and no run ever reaches 120.
@@ -116,7 +118,7 @@ int main() {
 
     const std::string name = "Can of condensed milk";
     const int cx = 500, cy = 500;
-    game->write_line("tooltip 14 bold " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+    game->write_line("tooltip 14 bold dark " + std::to_string(cx) + " " + std::to_string(cy) + " " +
                      name);
     game->expect("tooltip");
     move_pointer(cx, cy);

@@ -100,11 +100,11 @@ class Child {
 // Xvfb on a free display, exported as DISPLAY.
 class Xvfb {
   public:
-    Xvfb() {
+    explicit Xvfb(const std::string& screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                      "-screen",   "0",          "1280x1024x24",
+                                      "-screen",   "0",          screen,
                                       "-nolisten", "tcp",        "-noreset"};
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
@@ -137,7 +137,8 @@ class Xvfb {
     pid_t pid_ = -1;
 };
 
-// The fixture game in command mode over the item list; waits until it has drawn.
+// The fixture game in command mode over the item list, on its busy backdrop; waits
+// until it has drawn.
 inline std::unique_ptr<Child> start_game() {
     auto game = std::make_unique<Child>(std::vector<std::string>{
         (build_dir() / "tools" / "fake_game").string(), "--commands", "--items",

@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/catalogue_rows.hpp"
 #include "support/desktop_session.hpp"
 
 namespace pellora::test {
@@ -42,23 +41,13 @@ std::vector<std::string> lines_of(const fs::path& file) {
     return lines;
 }
 
-// The item names the overlay page's sample catalogue has rows for.
-std::set<std::string> catalogue_names() {
-    std::set<std::string> names;
-    const std::regex row(R"re(^\s*\["([^"]*)",)re");
-    std::smatch match;
-    for (const auto& line : lines_of(PELLORA_SOURCE_DIR "/web/overlay/flea/catalogue.js"))
-        if (std::regex_search(line, match, row)) names.insert(match[1]);
-    return names;
-}
-
 struct Item {
     std::string name;
     int x = 0, y = 0;
 };
 
 Item pick_item(const DesktopSession& session) {
-    const auto known = catalogue_names();
+    const auto known = catalogue_short_names();
     const int middle_x = DesktopSession::game_x + 640, middle_y = 540;
     Item best;
     long best_distance = std::numeric_limits<long>::max();

@@ -71,9 +71,9 @@ DesktopSession::DesktopSession(const Options& options)
     fs::copy_file(PELLORA_BINARY_DIR "/tools/fake_game", dir_ / "EscapeFromTarkov.exe");
     game_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{(dir_ / "EscapeFromTarkov.exe").string(), "--items",
-                                 (dir_ / "items.txt").string(), "--size", "1280", "1080", "--pos",
-                                 std::to_string(game_x), "0", "--cell",
-                                 std::to_string(options.cell), "--report"},
+                                 (dir_ / "items.txt").string(), "--backdrop", options.backdrop,
+                                 "--size", "1280", "1080", "--pos", std::to_string(game_x), "0",
+                                 "--cell", std::to_string(options.cell), "--report"},
         std::map<std::string, std::string>{}, (log_dir_ / "game.log").string());
     while (auto line = game_->read_line(20s)) {
         if (*line == "ready") break;

@@ -36,8 +36,9 @@ class DesktopSession {
     struct Options {
         std::vector<std::string> items;  // the game's inventory, in order
         std::string flea_json = R"({"enabled": true, "autoHover": true})";
-        int cell = 96;
-        bool start_shell = true;  // false: only the X server and the game
+        std::string backdrop = "busy";  // the fixture game's: "busy" or "flat"
+        int cell = 63;                  // the stash's pitch, as the game's at 1080 rows
+        bool start_shell = true;        // false: only the X server and the game
         std::filesystem::path product = PELLORA_BINARY_DIR "/pellora";
         std::filesystem::path manifest =
             {};  // served as /updater/latest.json; empty: the service's own

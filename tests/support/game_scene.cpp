@@ -16,26 +16,22 @@ constexpr int narrow_padding_x = 8, narrow_padding_bottom = 4, narrow_min_height
 
 }  // namespace
 
-std::vector<StashCell> stash_cells(int width, int height, int cell,
-                                   const std::vector<std::string>& names) {
+GameScreen flat_screen(int width, int height, int cell, const std::vector<std::string>& names) {
+    GameScreen screen;
     const int cols = std::max(1, (width - margin) / cell);
     const int rows = std::max(1, (height - margin) / cell);
     const int left = width - cols * cell;
-    std::vector<StashCell> cells;
     for (int i = 0; i < cols * rows && i < static_cast<int>(names.size()); ++i) {
         const Box box{left + (i % cols) * cell, (i / cols) * cell, cell, cell};
-        cells.push_back({box, names[static_cast<std::size_t>(i)], i % 3 == 0});
+        screen.items.push_back({box, names[static_cast<std::size_t>(i)], i % 3 == 0});
     }
-    return cells;
-}
-
-std::vector<FilledBox> stash_boxes(int width, int height, const std::vector<StashCell>& cells) {
-    std::vector<FilledBox> out{{{0, 0, width, height}, stash_ground}};
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const auto [x, y, w, h] = cells[i].box;
+    auto& out = screen.boxes;
+    out.push_back({{0, 0, width, height}, stash_ground});
+    for (std::size_t i = 0; i < screen.items.size(); ++i) {
+        const auto [x, y, w, h] = screen.items[i].box;
         out.push_back({{x, y, w, h}, {96, 98, 94}});
         out.push_back({{x + 1, y + 1, w - 2, h - 2}, {62, 64, 60}});
-        if (!cells[i].bright_icon) {
+        if (!screen.items[i].bright_icon) {
             const int shade = 110 + static_cast<int>((i * 37) % 80);
             out.push_back(
                 {{x + w / 5, y + h / 4, w * 3 / 5, h / 2}, Rgb{shade, shade - 8, shade - 20}});
@@ -49,14 +45,41 @@ std::vector<FilledBox> stash_boxes(int width, int height, const std::vector<Stas
         out.push_back(
             {{x + w * 5 / 8, y + h / 4, w / 6, h / 6}, Rgb{shade - 90, shade - 96, shade - 100}});
     }
-    return out;
+    return screen;
+}
+
+GameScreen game_screen(Backdrop backdrop, int width, int height, int cell,
+                       const std::vector<std::string>& names, const ShortNames& shorts) {
+    return backdrop == Backdrop::busy ? busy_screen(width, height, cell, names, shorts)
+                                      : flat_screen(width, height, cell, names);
+}
+
+std::optional<Backdrop> backdrop_named(const std::string& name) {
+    if (name == "flat") return Backdrop::flat;
+    if (name == "busy") return Backdrop::busy;
+    return std::nullopt;
+}
+
+std::optional<NameBox> name_box_named(const std::string& name) {
+    if (name == "dark") return NameBox::dark;
+    if (name == "light") return NameBox::light;
+    if (name == "alternate") return NameBox::alternate;
+    return std::nullopt;
+}
+
+bool light_box_for(NameBox kind, std::size_t item_index) {
+    return kind == NameBox::light || (kind == NameBox::alternate && item_index % 2 == 1);
+}
+
+bool narrow_tooltip(int text_w) {
+    return text_w + 2 * panel_padding_x < panel_min_width;
 }
 
 TooltipLayout layout_tooltip(int screen_w, int screen_h, int px, int py, int text_w, int text_h) {
     TooltipLayout t;
     const int panel_w = text_w + 2 * panel_padding_x;
     int text_dx = 0, text_dy = 0;
-    if (panel_w >= panel_min_width) {
+    if (!narrow_tooltip(text_w)) {
         const int h = std::max(panel_min_height, text_h + 2 * panel_padding_y);
         t.panel = {px + panel_dx, py + panel_dy, panel_w, h};
         text_dx = panel_padding_x;

@@ -1,18 +1,23 @@
 // A stand-in for the game, for tests and demos under Xvfb: a full-screen window
-// with the game's stash (a dark grid of items, some with bright icons), and the
-// game's item tooltip beside the pointer while it rests on an item, drawn where
-// and as the game draws it (support/game_scene.hpp). Tests run it as a copy named
-// EscapeFromTarkov.exe; nothing here depends on the program's own name.
+// with the game's inventory screen, and the game's item tooltip beside the pointer
+// while it rests on an item, drawn where and as the game draws it
+// (support/game_scene.hpp). Tests run it as a copy named EscapeFromTarkov.exe;
+// nothing here depends on the program's own name.
 //
 // Options:
 //   --items FILE       item names, one per line ('#' lines and blanks skipped);
 //                      without it a few built-in names are used
+//   --backdrop NAME    "busy" (default): the character screen and a stash as the
+//                      game draws them; "flat": plain stash cells
 //   --size W H         window size (default: the whole screen)
 //   --pos X Y          window position on the screen (default 0,0); reported
 //                      positions stay in window pixels
-//   --cell N           grid cell size in pixels (default 64)
+//   --cell N           stash cell pitch in pixels (default 63 busy, 64 flat)
 //   --font-px N        tooltip name size in pixels (default 14)
 //   --regular          regular instead of bold weight for the name
+//   --name-box KIND    the small box of a name too short for a panel: "dark",
+//                      "light" (the game's light grey) or "alternate" (by item,
+//                      the default on the busy backdrop; "dark" on the flat one)
 //   --always-tooltip   show the tooltip all the time, not only on hover
 //   --item NAME        the name shown with --always-tooltip (default: first item)
 //   --at X Y           pointer position the always-shown tooltip is placed for
@@ -26,10 +31,11 @@
 //                        --always-tooltip, before "ready"), and "ready" once the
 //                        window is drawn
 //   --commands         read commands on stdin, one per line (implies --report):
-//                        "tooltip PX bold|regular X Y NAME" draws NAME's tooltip
-//                        for a pointer at X,Y; "hide" removes it; "black" / "grid"
-//                        switch the background. Each answers with one line
-//                        ("tooltip ..." or "done"). End of input ends the program.
+//                        "tooltip PX bold|regular dark|light X Y NAME" draws NAME's
+//                        tooltip for a pointer at X,Y; "hide" removes it; "black" /
+//                        "flat" / "busy" switch the background. Each answers with
+//                        one line ("tooltip ..." or "done"). End of input ends the
+//                        program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,25 +53,30 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_rows.hpp"
 #include "support/game_scene.hpp"
 #include "support/item_names.hpp"
 #include "support/tooltip_painter.hpp"
 
 namespace {
 
+using pellora::test::Backdrop;
+using pellora::test::NameBox;
 using pellora::test::StashCell;
 
 struct Options {
     std::string items_file;
-    int width = 0, height = 0, cell = 64, font_px = 14, pos_x = 0, pos_y = 0;
+    Backdrop backdrop = Backdrop::busy;
+    int width = 0, height = 0, cell = 0, font_px = 14, pos_x = 0, pos_y = 0;
     bool bold = true, always = false, black = false, focus = true, report = false, commands = false;
+    std::optional<NameBox> name_box;
     std::string item;
     int at_x = 400, at_y = 300;
 };
 
 struct Tooltip {
-    int px, py, font_px;
-    bool bold;
+    int px, py;
+    pellora::test::TooltipStyle style;
     std::string name;
 };
 
@@ -84,7 +95,16 @@ Options parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--items")
             need(i, 1), o.items_file = argv[i];
-        else if (a == "--size")
+        else if (a == "--backdrop") {
+            need(i, 1);
+            const auto backdrop = pellora::test::backdrop_named(argv[i]);
+            if (!backdrop) usage("--backdrop is busy or flat");
+            o.backdrop = *backdrop;
+        } else if (a == "--name-box") {
+            need(i, 1);
+            o.name_box = pellora::test::name_box_named(argv[i]);
+            if (!o.name_box) usage("--name-box is dark, light or alternate");
+        } else if (a == "--size")
             need(i, 2), o.width = std::atoi(argv[i - 1]), o.height = std::atoi(argv[i]);
         else if (a == "--pos")
             need(i, 2), o.pos_x = std::atoi(argv[i - 1]), o.pos_y = std::atoi(argv[i]);
@@ -111,6 +131,9 @@ Options parse(int argc, char** argv) {
         else
             usage(("unknown option " + a).c_str());
     }
+    const bool busy = o.backdrop == Backdrop::busy;
+    if (o.cell == 0) o.cell = busy ? 63 : 64;
+    if (!o.name_box) o.name_box = busy ? NameBox::alternate : NameBox::dark;
     return o;
 }
 
@@ -131,14 +154,19 @@ class Game {
         const int screen = DefaultScreen(display_);
         if (opt_.width <= 0) opt_.width = DisplayWidth(display_, screen);
         if (opt_.height <= 0) opt_.height = DisplayHeight(display_, screen);
-        if (opt_.always)
-            tooltip_ = Tooltip{opt_.at_x, opt_.at_y, opt_.font_px, opt_.bold,
-                               opt_.item.empty() ? names_[0] : opt_.item};
-        layout();
+        if (opt_.always) {
+            const std::string name = opt_.item.empty() ? names_[0] : opt_.item;
+            const auto it = std::find(names_.begin(), names_.end(), name);
+            tooltip_ = Tooltip{opt_.at_x, opt_.at_y,
+                               style_for(static_cast<std::size_t>(it - names_.begin())), name};
+        }
         create_window();
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, opt_.width, opt_.height);
+        backdrop_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, opt_.width, opt_.height);
+        layout();
     }
     ~Game() {
+        cairo_surface_destroy(backdrop_);
         cairo_surface_destroy(surface_);
         XDestroyWindow(display_, window_);
         XCloseDisplay(display_);
@@ -160,10 +188,10 @@ class Game {
             }
             if (dirty) {
                 if (!drawn && opt_.report) {
-                    for (std::size_t i = 0; i < cells_.size(); ++i) {
-                        const auto& [x, y, w, h] = cells_[i].box;
+                    for (std::size_t i = 0; i < screen_.items.size(); ++i) {
+                        const auto& [x, y, w, h] = screen_.items[i].box;
                         std::printf("cell %zu %d %d %d %d %s\n", i, x, y, w, h,
-                                    cells_[i].name.c_str());
+                                    screen_.items[i].name.c_str());
                     }
                 }
                 draw();
@@ -181,8 +209,18 @@ class Game {
     }
 
   private:
+    // The backdrop is painted once: a tooltip is drawn over a copy of it.
     void layout() {
-        cells_ = pellora::test::stash_cells(opt_.width, opt_.height, opt_.cell, names_);
+        screen_ = pellora::test::game_screen(opt_.backdrop, opt_.width, opt_.height, opt_.cell,
+                                             names_, pellora::test::catalogue_short_names());
+        cairo_t* cr = cairo_create(backdrop_);
+        pellora::test::paint_screen(cr, screen_);
+        cairo_destroy(cr);
+    }
+
+    // The tooltip of item `index` as this game draws it on hover.
+    pellora::test::TooltipStyle style_for(std::size_t index) const {
+        return {opt_.font_px, opt_.bold, pellora::test::light_box_for(*opt_.name_box, index)};
     }
 
     void create_window() {
@@ -204,10 +242,12 @@ class Game {
 
     // The item under the pointer gets its tooltip; anywhere else there is none.
     bool hover(int x, int y) {
-        const auto it = std::find_if(cells_.begin(), cells_.end(),
+        const auto& items = screen_.items;
+        const auto it = std::find_if(items.begin(), items.end(),
                                      [&](const StashCell& c) { return c.box.contains(x, y); });
         std::optional<Tooltip> next;
-        if (it != cells_.end()) next = Tooltip{x, y, opt_.font_px, opt_.bold, it->name};
+        if (it != items.end())
+            next = Tooltip{x, y, style_for(static_cast<std::size_t>(it - items.begin())), it->name};
         const bool changed = next.has_value() != tooltip_.has_value() ||
                              (next && (next->px != tooltip_->px || next->py != tooltip_->py));
         tooltip_ = next;
@@ -222,17 +262,22 @@ class Game {
         in >> verb;
         if (verb == "tooltip") {
             Tooltip t{};
-            std::string weight;
-            in >> t.font_px >> weight >> t.px >> t.py >> std::ws;
+            std::string weight, box;
+            in >> t.style.font_px >> weight >> box >> t.px >> t.py >> std::ws;
             std::getline(in, t.name);
             while (!t.name.empty() && (t.name.back() == '\n' || t.name.back() == '\r'))
                 t.name.pop_back();
-            t.bold = weight != "regular";
+            t.style.bold = weight != "regular";
+            t.style.light_box = box == "light";
             tooltip_ = t;
         } else if (verb == "hide") {
             tooltip_.reset();
-        } else if (verb == "black" || verb == "grid") {
-            opt_.black = verb == "black";
+        } else if (verb == "black") {
+            opt_.black = true;
+        } else if (const auto backdrop = pellora::test::backdrop_named(verb)) {
+            opt_.black = false;
+            opt_.backdrop = *backdrop;
+            layout();
         }
         draw();
         if (verb != "tooltip") say("done");
@@ -249,8 +294,8 @@ class Game {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
         if (!opt_.black) {
-            pellora::test::paint_boxes(cr,
-                                       pellora::test::stash_boxes(opt_.width, opt_.height, cells_));
+            cairo_set_source_surface(cr, backdrop_, 0, 0);
+            cairo_paint(cr);
             if (tooltip_) draw_tooltip(cr, *tooltip_);
         }
         cairo_destroy(cr);
@@ -259,9 +304,9 @@ class Game {
     }
 
     void draw_tooltip(cairo_t* cr, const Tooltip& t) {
-        const auto [x, y, w, h] = pellora::test::paint_tooltip(cr, opt_.width, opt_.height, t.px,
-                                                               t.py, {t.font_px, t.bold}, t.name)
-                                      .panel;
+        const auto [x, y, w, h] =
+            pellora::test::paint_tooltip(cr, opt_.width, opt_.height, t.px, t.py, t.style, t.name)
+                .panel;
         if (opt_.report) {
             pending_report_ = "tooltip " + std::to_string(x) + " " + std::to_string(y) + " " +
                               std::to_string(w) + " " + std::to_string(h) + " " + t.name;
@@ -285,12 +330,13 @@ class Game {
 
     Options opt_;
     std::vector<std::string> names_;
-    std::vector<StashCell> cells_;
+    pellora::test::GameScreen screen_;
     std::optional<Tooltip> tooltip_;
     std::string pending_report_;
     Display* display_ = nullptr;
     Window window_ = 0;
     cairo_surface_t* surface_ = nullptr;
+    cairo_surface_t* backdrop_ = nullptr;
 };
 
 }  // namespace

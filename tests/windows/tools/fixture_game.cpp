@@ -10,7 +10,11 @@
 // Options:
 //   --items FILE         item names, one per line ('#' lines and blanks skipped)
 //   --name-images DIR    DIR/<index>.bmp: each name as its tooltip shows it
-//   --cell N             stash cell size in pixels (default 64)
+//   --cell N             stash cell pitch in pixels (default 64)
+//   --backdrop-image F   the busy backdrop, as tests/tools/name_images drew it for
+//                        this screen size and pitch; without it the flat one
+//   --name-box KIND      dark (default), light or alternate: the small boxes' fill,
+//                        as name_images was told
 // It prints on stdout, one line each, flushed: "cell INDEX X Y W H NAME" for
 // every item cell, "ready" once the window is shown, "tooltip X Y W H NAME"
 // each time a tooltip has been painted (its panel, in screen pixels), "key down
@@ -39,8 +43,11 @@ struct Tooltip {
 };
 
 struct Game {
+    pellora::test::GameScreen screen;
     std::vector<pellora::test::StashCell> cells;
     std::vector<HBITMAP> names;  // one per cell, owned for the program's life
+    HBITMAP backdrop = nullptr;  // the busy backdrop's picture, or paint `screen`
+    pellora::test::NameBox name_box = pellora::test::NameBox::dark;
     std::optional<Tooltip> tooltip;
     int width = 0, height = 0;
 };
@@ -64,16 +71,25 @@ std::vector<std::string> load_names(const std::string& file) {
     return *names;
 }
 
-void layout(const std::vector<std::string>& names, int cell, const std::string& images) {
-    game.cells = pellora::test::stash_cells(game.width, game.height, cell, names);
+HBITMAP load_bitmap(const std::string& file) {
+    const HANDLE image = LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
+                                    LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    if (!image) usage("cannot load " + file);
+    return static_cast<HBITMAP>(image);
+}
+
+void layout(const std::vector<std::string>& names, int cell, const std::string& images,
+            const std::string& backdrop) {
+    // The busy backdrop's items lie where the picture shows them: its layout needs no labels.
+    const auto kind =
+        backdrop.empty() ? pellora::test::Backdrop::flat : pellora::test::Backdrop::busy;
+    game.screen = pellora::test::game_screen(kind, game.width, game.height, cell, names);
+    game.cells = game.screen.items;
+    if (!backdrop.empty()) game.backdrop = load_bitmap(backdrop);
     for (std::size_t i = 0; i < game.cells.size(); ++i) {
         const auto& [x, y, w, h] = game.cells[i].box;
         std::printf("cell %zu %d %d %d %d %s\n", i, x, y, w, h, game.cells[i].name.c_str());
-        const std::string file = images + "\\" + std::to_string(i) + ".bmp";
-        const HANDLE image = LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
-                                        LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-        if (!image) usage("cannot load " + file);
-        game.names.push_back(static_cast<HBITMAP>(image));
+        game.names.push_back(load_bitmap(images + "\\" + std::to_string(i) + ".bmp"));
     }
 }
 
@@ -84,6 +100,16 @@ void fill(HDC dc, const Box& b, Rgb c) {
     DeleteObject(brush);
 }
 
+void blit(HDC dc, HBITMAP bitmap, int x, int y) {
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof size, &size);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BitBlt(dc, x, y, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
 RECT paint_tooltip(HDC dc, const Tooltip& t) {
     HBITMAP name = game.names[t.cell];
     BITMAP size{};
@@ -91,13 +117,11 @@ RECT paint_tooltip(HDC dc, const Tooltip& t) {
     const auto layout = pellora::test::layout_tooltip(game.width, game.height, t.pointer.x,
                                                       t.pointer.y, size.bmWidth, size.bmHeight);
     const Box& p = layout.panel;
-    fill(dc, p, pellora::test::panel_colour);
+    fill(dc, p,
+         pellora::test::tooltip_fill(layout.narrow,
+                                     pellora::test::light_box_for(game.name_box, t.cell)));
     fill(dc, {p.x, p.y, p.w, 1}, pellora::test::top_line_colour);
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, name);
-    BitBlt(dc, layout.text_x, layout.text_y, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    blit(dc, name, layout.text_x, layout.text_y);
     return {p.x, p.y, p.x + p.w, p.y + p.h};
 }
 
@@ -108,9 +132,11 @@ void paint(HWND window) {
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, game.width, game.height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    for (const auto& [box, colour] :
-         pellora::test::stash_boxes(game.width, game.height, game.cells))
-        fill(memory, box, colour);
+    if (game.backdrop) {
+        blit(memory, game.backdrop, 0, 0);
+    } else {
+        for (const auto& [box, colour, hatch] : game.screen.boxes) fill(memory, box, colour);
+    }
     std::optional<RECT> panel;
     if (game.tooltip) panel = paint_tooltip(memory, *game.tooltip);
     BitBlt(dc, 0, 0, game.width, game.height, memory, 0, 0, SRCCOPY);
@@ -178,7 +204,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string items, images;
+    std::string items, images, backdrop;
     int cell = 64;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -188,6 +214,12 @@ int main(int argc, char** argv) {
             images = argv[++i];
         } else if (a == "--cell" && i + 1 < argc) {
             cell = std::max(16, std::atoi(argv[++i]));
+        } else if (a == "--backdrop-image" && i + 1 < argc) {
+            backdrop = argv[++i];
+        } else if (a == "--name-box" && i + 1 < argc) {
+            const auto kind = pellora::test::name_box_named(argv[++i]);
+            if (!kind) usage("--name-box is dark, light or alternate");
+            game.name_box = *kind;
         } else {
             usage("unknown option " + a);
         }
@@ -195,7 +227,7 @@ int main(int argc, char** argv) {
     if (items.empty() || images.empty()) usage("--items FILE and --name-images DIR are required");
     game.width = GetSystemMetrics(SM_CXSCREEN);
     game.height = GetSystemMetrics(SM_CYSCREEN);
-    layout(load_names(items), cell, images);
+    layout(load_names(items), cell, images, backdrop);
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};
