@@ -4,6 +4,8 @@
 #include <array>
 
 #include "scan/capture.hpp"
+#include "scan/fill.hpp"
+#include "scan/name_box.hpp"
 
 namespace pellora::scan {
 namespace {
@@ -22,6 +24,7 @@ constexpr std::uint64_t interior_max_mean = 59;
 constexpr std::int32_t strip_width = 420, strip_height = 28;
 constexpr std::int32_t strip_dx = 8, strip_dy = -36;
 constexpr std::int32_t beside_text_inset = 3;
+constexpr std::int32_t padding_inset = 1;  // a column of the panel's padding, in from its ends
 constexpr std::size_t max_tried_lines = 64;
 
 bool is_dark(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
@@ -32,14 +35,6 @@ bool is_dark(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
 // One vertical step of the walk is allowed onto an edge pixel or a dark pixel.
 bool walkable(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
     return is_edge_pixel(frame, x, y) || is_dark(frame, x, y);
-}
-
-std::int32_t walk_vertically(const ScreenFrame& frame, std::int32_t x, std::int32_t y,
-                             std::int32_t dir) {
-    for (std::int32_t steps = 0; steps < walk_limit && walkable(frame, x, y + dir); ++steps) {
-        y += dir;
-    }
-    return y;
 }
 
 bool interior_is_dark(const ScreenFrame& frame, std::int32_t left, std::int32_t top,
@@ -75,25 +70,79 @@ TooltipRegion found_region(const Rect& box) {
     return {box.x, box.y, box.width, box.height, true};
 }
 
-// The bright line through an edge pixel, as far as its edge pixels reach.
-struct TopLine {
-    std::int32_t left, right, y;
-    bool operator==(const TopLine&) const = default;
+// Which of the frame's side borders are the screen's edges, where the game moves a
+// tooltip to end; elsewhere a border only cuts off what the grab did not take.
+struct ScreenEdges {
+    bool left = false, right = false;
 };
 
-TopLine top_line_through(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0) {
+// The bright line through an edge pixel, as far as its edge pixels reach along the
+// panel: the row beside the line on the panel's side (the dark one) stays in the
+// panel's fill. (fill_x, y + side) is a pixel of that fill; side 0: the line lies
+// inside a panel (one fill on both sides) or is dark on neither side. Dark of two
+// colours on both sides is a top line over the screen's dark: the game draws the
+// panel below its top line. An end is the panel's own unless the grab cut the line
+// off there.
+struct TopLine {
+    std::int32_t left, right, y;
+    std::int32_t side = 0, fill_x = 0;
+    bool left_end = true, right_end = true;
+    bool operator==(const TopLine& o) const {
+        return left == o.left && right == o.right && y == o.y;
+    }
+};
+
+TopLine top_line_through(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0,
+                         ScreenEdges edges) {
+    const bool below = is_dark(frame, x0, y0 + 1), above = is_dark(frame, x0, y0 - 1);
+    const std::int32_t side =
+        below ? (above && same_fill(frame, x0, y0 - 1, x0, y0 + 1) ? 0 : 1) : (above ? -1 : 0);
+    const auto along = [&](std::int32_t x) {
+        return is_edge_pixel(frame, x, y0) &&
+               (side == 0 || same_fill(frame, x, y0 + side, x0, y0 + side));
+    };
     std::int32_t left = x0;
-    while (is_edge_pixel(frame, left - 1, y0)) --left;
+    while (along(left - 1)) --left;
     std::int32_t right = x0;
-    while (is_edge_pixel(frame, right + 1, y0)) ++right;
-    return {left, right, y0};
+    while (along(right + 1)) ++right;
+    const bool at_right_border = right + 1 >= static_cast<std::int64_t>(frame.width);
+    return {left, right, y0, side, x0, left > 0 || edges.left, !at_right_border || edges.right};
+}
+
+// The walk leaves a row only while the row lies in the panel: its padding columns
+// show the panel's fill (or, for a line with no dark side, the fill its first step
+// met). So it may step once past the panel, onto the row beyond it, but never on
+// into the dark around it, nor off the line away from the panel's side. A line the
+// grab cut off may belong to a panel going on beyond it, text and all: only the
+// panel's own ends have a padding column.
+std::int32_t walk_vertically(const ScreenFrame& frame, const TopLine& line, std::int32_t x,
+                             std::int32_t dir) {
+    const std::int32_t start = line.y;
+    if (line.side != 0 && dir != line.side) return start;
+    std::array<std::int32_t, 2> pads{};
+    std::size_t pad_count = 0;
+    if (line.left_end) pads[pad_count++] = line.left + padding_inset;
+    if (line.right_end) pads[pad_count++] = line.right - padding_inset;
+    const std::int32_t fill_x = line.side != 0 ? line.fill_x : pads[0];
+    const std::int32_t fill_y = start + (line.side != 0 ? line.side : dir);
+    const auto in_fill = [&](std::int32_t y) {
+        return std::all_of(pads.begin(), pads.begin() + pad_count, [&](std::int32_t column) {
+            return same_fill(frame, column, y, fill_x, fill_y);
+        });
+    };
+    std::int32_t y = start;
+    for (std::int32_t steps = 0; steps < walk_limit && walkable(frame, x, y + dir); ++steps) {
+        if (y != start && !in_fill(y)) break;
+        y += dir;
+    }
+    return y;
 }
 
 // The panel under `line` as the vertical walk along `column` sees it, if it
 // passes the size and darkness checks.
 std::optional<Rect> box_under(const ScreenFrame& frame, const TopLine& line, std::int32_t column) {
-    const std::int32_t top = walk_vertically(frame, column, line.y, -1);
-    const std::int32_t bottom = walk_vertically(frame, column, line.y, +1);
+    const std::int32_t top = walk_vertically(frame, line, column, -1);
+    const std::int32_t bottom = walk_vertically(frame, line, column, +1);
     const std::int32_t width_span = line.right - line.left;
     const std::int32_t height_span = bottom - top;
     if (width_span < min_width_span || width_span > max_width_span) return std::nullopt;
@@ -161,16 +210,20 @@ bool is_edge_pixel(const ScreenFrame& frame, std::int32_t x, std::int32_t y) {
 }
 
 std::optional<Rect> find_tooltip_box(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0) {
-    const TopLine line = top_line_through(frame, x0, y0);
+    const TopLine line = top_line_through(frame, x0, y0, {});
     return box_under(frame, line, middle(line));
 }
 
 TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int32_t py) {
+    // The grab reaches half its width either side of the cursor unless a screen edge
+    // comes first.
+    const ScreenEdges edges{std::int64_t{px} < capture_half_width,
+                            std::int64_t{frame.width} - px < capture_half_width};
     // A line found again gives what it gave before: each is walked once.
     TriedLines seed_lines;  // walked in the middle and beside the text
     TriedLines rejected;    // row-scan lines the middle walk rejected
     const auto try_seed_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
-        const TopLine line = top_line_through(frame, x, y);
+        const TopLine line = top_line_through(frame, x, y, edges);
         if (seed_lines.contains(line)) return std::nullopt;
         seed_lines.add(line);
         if (auto box = box_under(frame, line, middle(line))) return box;
@@ -187,7 +240,7 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
         return spans(px) || spans(seed_column);
     };
     const auto try_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
-        const TopLine line = top_line_through(frame, x, y);
+        const TopLine line = top_line_through(frame, x, y, edges);
         if (seed_lines.contains(line) || !near_cursor(line)) return std::nullopt;
         auto box = box_under(frame, line, middle(line));
         if (!box) rejected.add(line);
@@ -206,6 +259,19 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
             if (!is_edge_pixel(frame, x, y)) continue;
             if (auto box = try_seed_line(x, y)) return found_region(*box);
         }
+    }
+
+    // The small box of a name too short for a panel, under the seed's column (moved
+    // inside the screen with the tooltip), is the tooltip: the row scan would take a
+    // stash item's dark cells under a grid line for a panel.
+    TooltipRegion strip = fallback_strip(frame, px, py);
+    const auto box_column = std::clamp<std::int64_t>(sx, 0, std::int64_t{frame.width} - 1);
+    const auto name_box = name_box_in_strip(frame, {strip.x, strip.y, strip.width, strip.height},
+                                            static_cast<std::int32_t>(box_column));
+    if (name_box) {
+        strip.x = name_box->x;
+        strip.width = name_box->width;
+        if (name_box->width <= min_width_span) return strip;
     }
 
     const std::int64_t first_row = std::max<std::int64_t>(std::int64_t{py} - row_band, 0);
@@ -231,7 +297,7 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
     for (const TopLine& line : rejected) {
         if (auto box = box_beside_text(frame, line)) return found_region(*box);
     }
-    return fallback_strip(frame, px, py);
+    return strip;
 }
 
 }  // namespace pellora::scan

@@ -5,31 +5,12 @@
 #include <array>
 #include <vector>
 
+#include "support/frame_canvas.hpp"
+
 namespace pellora::scan {
 namespace {
 
-// A frame painted in grey levels (B = G = R, so luma equals the level).
-struct Canvas {
-    ScreenFrame frame;
-    Canvas(std::uint32_t w, std::uint32_t h, std::uint8_t background) {
-        frame.width = w;
-        frame.height = h;
-        frame.pixels.assign(std::size_t{w} * h * 4, background);
-    }
-    void fill(int x, int y, int w, int h, std::uint8_t v) {
-        for (int yy = y; yy < y + h; ++yy) {
-            for (int xx = x; xx < x + w; ++xx) {
-                std::uint8_t* p = frame.pixels.data() + (std::size_t(yy) * frame.width + xx) * 4;
-                p[0] = p[1] = p[2] = v;
-            }
-        }
-    }
-    // The game's tooltip: a bright top line over a dark body, `rows` rows in all.
-    void panel(int x, int y, int w, int rows, std::uint8_t body = 20) {
-        fill(x, y, w, rows, body);
-        fill(x, y, w, 1, 200);
-    }
-};
+using test::Canvas;
 
 TEST(EdgePixel, NeedsADarkAndABrightInFrameNeighbour) {
     struct Case {
@@ -105,9 +86,11 @@ TEST(DetectTooltip, InteriorDarknessLimit) {
         const int x = 100, y = 80, w = 300, rows = 100;
         c.panel(x, y, w, rows);
         // Every sampled pixel (from row y + 2, from column x + 2, every 4th) at `level`;
-        // the row under the line and the walk's column stay dark. mid = x + 149 is not sampled.
+        // the row under the line, the walk's column and the panel's outer columns stay
+        // dark. mid = x + 149, x + 1 and x + w - 2 are not sampled.
         c.fill(x + 1, y + 2, w - 2, rows - 2, level);
-        c.fill(x + (w - 1) / 2, y + 1, 1, rows - 1, 20);
+        for (const int column : {x + 1, x + (w - 1) / 2, x + w - 2})
+            c.fill(column, y + 1, 1, rows - 1, 20);
         EXPECT_EQ(find_tooltip_box(c.frame, x + 10, y).has_value(), found) << int(level);
     }
 }
