@@ -281,7 +281,8 @@ test("the reading is the tooltip's first line, normalised", () => {
     ["Caf\u00e9 \u00d7 3", "cafe x 3"],
   ];
   for (const [text, want] of table) assert.equal(matcher.match(text).reading, want);
-  assert.deepEqual(readings("a\nb c"), ["a", "a b c", "b c"]);
+  assert.deepEqual(readings("ab1\ncd ef\ng"), ["ab1", "ab1 cd ef", "cd ef", "cd ef g"]);
+  assert.deepEqual(readings("a\nb c"), ["a b c"], "a speck of fewer than three is no reading");
   assert.deepEqual(readings(""), []);
   assert.equal(normalise("  A\t\tB  "), "a b");
 });

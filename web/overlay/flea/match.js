@@ -30,6 +30,7 @@
     cutName: 0.5, // a name character outside what the reading holds (cut-off ends)
     cutReading: 0.5, // a reading character before or after the name (stray glyphs)
     loneGlyph: 0.3, // a name's one-character word missing: OCR drops a lone glyph
+    label: 1, // weighs against an item only a stash label names, when ranking
   };
 
   // Accept when the cost per name character stays below this; beyond it the
@@ -38,6 +39,7 @@
   // Two items whose costs differ by less than this are too close to call.
   const TIE_MARGIN = 0.75;
   const RIVALS = 4; // how many of the best items the tie test looks at
+  const MIN_ALNUM = 3; // letters and digits a candidate must hold, as a reading must
   const SHORTLIST = 30;
 
   const LOOK_ALIKE_GROUPS = [
@@ -195,14 +197,15 @@
   // at either end; the name may be cut short at its head and tail where the
   // reading ends there too (the edge of what was read), unless `ends` says it must
   // be there whole on that side. `limit` stops early once no alignment can beat
-  // it. `strict` prices look-alikes as the wrong glyphs they may be and every cut
-  // as missing glyphs: what tells two names apart.
+  // it. `strict` prices look-alikes as the wrong glyphs they may be and every cut,
+  // of the name or the reading, as glyphs missing or astray: what tells two names
+  // apart.
   function distance(r, n, limit, preparedName, ends, strict) {
     const R = prepare(r, COST.cutReading, false);
     const N = preparedName || prepareName(n);
     const rows = R.chars.length;
     const cols = N.chars.length;
-    const cutR = R.cut;
+    const cutR = strict ? R.whole : R.cut;
     const headN = !strict && (!ends || ends.head) ? N.cut : N.whole;
     const tailN = !strict && (!ends || ends.tail) ? N.cut : N.whole;
     const pairCost = strict ? COST.edit : COST.pair;
@@ -270,7 +273,8 @@
   }
 
   // Every line and every two adjacent lines joined: the name may stand on any line
-  // of the box and a long one wraps.
+  // of the box and a long one wraps. Fewer than three letters or digits are a speck,
+  // not a name read.
   function readings(text) {
     const all = lines(text);
     const out = [];
@@ -278,7 +282,7 @@
       out.push(line);
       if (i + 1 < all.length) out.push(line + " " + all[i + 1]);
     });
-    return out;
+    return out.filter((reading) => alnumCount(reading) >= MIN_ALNUM);
   }
 
   // In a strip the name is a run of words among its neighbours' labels. What
@@ -289,7 +293,8 @@
     const out = [];
     for (let a = 0; a < words.length; a++) {
       for (let b = a + 1; b <= Math.min(words.length, a + maxWords); b++) {
-        out.push({ text: words.slice(a, b).join(" "), head: a === 0, tail: b === words.length });
+        const text = words.slice(a, b).join(" ");
+        if (alnumCount(text) >= MIN_ALNUM) out.push({ text, head: a === 0, tail: b === words.length });
       }
     }
     return out;
@@ -360,26 +365,32 @@
       return candidates;
     }
 
-    // Best items for the candidates, cheapest first: [{entry, cost, reading, label}];
-    // `label` when only a candidate that is a stash label found the item.
+    // A label is weaker evidence than a line or run of the tooltip's own: an item
+    // only a label names ranks as if its reading held one more wrong glyph.
+    const weight = (c) => (c.label ? COST.label : 0);
+
+    // Best items for the candidates, best first: [{entry, cost, rank, reading}], `cost`
+    // the reading's own and `rank` with the label's weight.
     function rankCandidates(candidates, count) {
       const byName = new Map();
       for (const c of candidates) {
         for (const e of candidatesFor(c.text)) {
           const known = byName.get(e.key);
-          const cost = distance(c.text, e.key, known ? known.cost : Infinity, e.prepared, c);
-          if (!known || cost < known.cost || (cost === known.cost && known.label && !c.label)) {
-            byName.set(e.key, { entry: e, cost, reading: c.text, label: c.label });
-          }
+          const limit = known ? known.rank - weight(c) : Infinity;
+          const cost = distance(c.text, e.key, limit, e.prepared, c);
+          const rank = cost + weight(c);
+          if (!known || rank < known.rank) byName.set(e.key, { entry: e, cost, rank, reading: c.text });
         }
       }
       return [...byName.values()]
-        .sort((a, b) => a.cost - b.cost || a.entry.key.length - b.entry.key.length)
+        .sort((a, b) => a.rank - b.rank || a.entry.key.length - b.entry.key.length)
         .slice(0, count);
     }
 
     const strictCost = (candidates, entry) =>
-      Math.min(...candidates.map((c) => distance(c.text, entry.key, Infinity, entry.prepared, c, true)));
+      Math.min(
+        ...candidates.map((c) => distance(c.text, entry.key, Infinity, entry.prepared, c, true) + weight(c)),
+      );
 
     const shown = ({ entry, cost, reading }) => ({
       item: entry.item,
@@ -396,9 +407,7 @@
       const want = count || 3;
       const candidates = candidateTexts(scan || {});
       const ranked = rankCandidates(candidates, Math.max(want, RIVALS) + RIVALS);
-      let good = ranked.filter((r) => r.cost / r.entry.weight <= ACCEPT_PER_CHAR);
-      // A label names its item only where nothing else in the reading names one.
-      if (good.some((r) => !r.label)) good = good.filter((r) => !r.label);
+      const good = ranked.filter((r) => r.cost / r.entry.weight <= ACCEPT_PER_CHAR);
       let close = [];
       if (good.length) {
         const rivals = good.slice(0, RIVALS);
