@@ -8,10 +8,12 @@ Pointer moves and key presses are XTEST events made by the native xinput_driver;
 Wine turns them into the Win32 input that the helper's low-level hooks, its game
 check (GetForegroundWindow and the process name) and its GDI grab see.
 
-First the native helper reads every name of the list from the X11 fixture game on
-the same screen, then the Windows helper reads every name from the Win32 fixture
-game, which draws the same pixels (the names are images from the X11 fixture's
-painter); both must read each tooltip alike.
+First the native helper reads every item's name from the X11 fixture game on the
+same screen, then the Windows helper reads every one from the Win32 fixture game,
+which draws the same pixels (the backdrop and the names are images from the X11
+fixture's painter); both must read each tooltip alike. Both games show the busy
+backdrop, the game's character screen and stash, with the small name boxes dark and
+light grey in turn.
 """
 import json
 import os
@@ -26,9 +28,10 @@ import time
 build_dir, native_dir, tessdata_dir, items_file = sys.argv[1:5]
 driver = os.path.join(native_dir, "tools", "xinput_driver")
 failures = []
-# The same stash on both: the Wine session's 1024 x 768 screen holds every name of
-# the list in cells of this size, each tooltip in bold at this size.
-CELL, FONT_PX = "40", "14"
+# The same screen on both: the Wine session's 1024 x 768, its stash on this pitch,
+# each tooltip in bold at this size.
+WIDTH, HEIGHT, CELL, FONT_PX = "1024", "768", "40", "14"
+SCREEN = ["--cell", CELL, "--name-box", "alternate"]
 
 
 def winpath(path):
@@ -102,7 +105,8 @@ def check(ok, what, detail=""):
 
 def start_game(exe, images):
     game = Process(["wine", exe, "--items", winpath(items_file), "--name-images", winpath(images),
-                    "--cell", CELL], os.path.basename(exe))
+                    "--backdrop-image", winpath(os.path.join(images, "backdrop.bmp")), *SCREEN],
+                   os.path.basename(exe))
     return game, read_cells(game, exe)
 
 
@@ -159,8 +163,10 @@ def scan_reads(helper, game, cells, name, start_scan, source):
     check(ok, f"{source} scan reads {name!r}", f"got {msg}")
     if ok and tip:
         px, py, pw, ph = tip
-        # The panel, plus the row under it where the downward walk stops.
-        check(msg["rect"] == [px, py, pw, ph + 1] and msg["cursor"] == [x, y],
+        rx, ry, rw, rh = msg["rect"]
+        # The panel's columns and every row of it; the walks may run on into the stash.
+        check(rx == px and rw == pw and ry <= py and ry + rh >= py + ph
+              and msg["cursor"] == [x, y],
               f"{source} scan found the panel under the pointer", f"got {msg}")
 
 
@@ -182,7 +188,8 @@ def read_every_name(helper, game, cells):
 def linux_readings():
     """The native helper reading every name from the X11 fixture game."""
     game = Process([os.path.join(native_dir, "tools", "fake_game"), "--items", items_file,
-                    "--cell", CELL, "--font-px", FONT_PX, "--report"], "X11 fixture game")
+                    "--backdrop", "busy", "--size", WIDTH, HEIGHT, *SCREEN,
+                    "--font-px", FONT_PX, "--report"], "X11 fixture game")
     try:
         cells = read_cells(game, "the X11 fixture game")
         helper = start_helper([os.path.join(native_dir, "pellora"), "--hotkey-helper"],
@@ -198,8 +205,10 @@ def linux_readings():
 def compare_readings(linux, windows, scratch):
     names = [n for n in open(items_file, encoding="utf-8").read().splitlines()
              if n and not n.startswith("#")]
-    check(sorted(linux) == sorted(windows) == sorted(names),
-          f"both fixture games show all {len(names)} names of the list",
+    # The stash holds the list's first names, as many as fit.
+    check(sorted(linux) == sorted(windows) and len(linux) >= 150
+          and set(linux) == set(names[:len(linux)]),
+          f"both fixture games show the same first {len(linux)} names of the list",
           f"Linux {len(linux)}, Windows {len(windows)}")
     differ = [f"{n!r}: Linux {linux.get(n)} Windows {windows.get(n)}"
               for n in names if linux.get(n) != windows.get(n)]
@@ -210,7 +219,8 @@ def compare_readings(linux, windows, scratch):
     with open(path, "w", encoding="utf-8") as out:
         for name, r in windows.items():
             text = r["text"] if isinstance(r, dict) else ""
-            out.write(json.dumps({"name": name, "text": text, "exact": text.strip() == name,
+            out.write(json.dumps({"backdrop": "busy", "name": name, "text": text,
+                                  "exact": text.strip() == name,
                                   "strip": isinstance(r, dict) and r["fallback"]}) + "\n")
     source = os.path.join(os.path.dirname(__file__), "..", "..")
     subprocess.run(["node", os.path.join(source, "bench", "identify_readings.js"), path],
@@ -286,7 +296,9 @@ def main():
     linux = linux_readings()
     images = os.path.join(scratch, "names")
     subprocess.run([os.path.join(native_dir, "tools", "name_images"), "--items", items_file,
-                    "--out", images, "--font-px", FONT_PX], check=True)
+                    "--out", images, "--font-px", FONT_PX, "--name-box", "alternate",
+                    "--backdrop-image", os.path.join(images, "backdrop.bmp"),
+                    "--size", WIDTH, HEIGHT, "--cell", CELL], check=True)
     game, cells = start_game(os.path.join(build_dir, "tests", "tools", "EscapeFromTarkov.exe"),
                              images)
     helper = start_helper(["wine", os.path.join(build_dir, "pellora.exe"), "--hotkey-helper"],
