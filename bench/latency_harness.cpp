@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/catalogue_rows.hpp"
 #include "support/desktop_session.hpp"
 #include "support/resident_memory.hpp"
 
@@ -111,8 +112,9 @@ int main() {
     // Every hover counts: one that never shows within the limit is reported, not dropped.
     constexpr auto limit = seconds(5);
     std::vector<double> b, c;
-    int scans = 0, hovers = 0, never_placed = 0, identified = 0, unsure = 0;
+    int scans = 0, hovers = 0, never_placed = 0, identified = 0, unsure = 0, outside = 0;
     std::vector<std::string> not_shown, wrong;
+    const auto catalogue = catalogue_short_names();
     for (int round = 0; scans < memory_after_scans && hovers < 240 && round < 3; ++round) {
         for (const auto& [name, cell] : session.cells()) {
             if (scans >= memory_after_scans || hovers >= 240) break;
@@ -153,7 +155,9 @@ int main() {
                            e["payload"]["id"] == (*scan)["payload"]["id"];
                 });
                 const auto item = shown ? (*shown)["payload"].value("item", json()) : json();
-                if (item == name) {
+                if (!catalogue.contains(name)) {
+                    ++outside;  // a spelling or item the sample catalogue lacks
+                } else if (item == name) {
                     ++identified;
                 } else if (item.is_string()) {
                     wrong.push_back(name + " shown as " + item.get<std::string>());
@@ -171,9 +175,9 @@ int main() {
     for (std::size_t i = 0; i < not_shown.size() && i < 20; ++i)
         std::printf("    not shown: %s\n", not_shown[i].c_str());
     std::printf(
-        "of the scans shown: the item named %d, \"one of\" %d, another item %zu (names "
-        "outside the catalogue are never named)\n",
-        identified, unsure, wrong.size());
+        "of the scans shown of names in the overlay's catalogue: the item named %d, "
+        "\"one of\" %d, another item %zu; of names outside it: %d\n",
+        identified, unsure, wrong.size(), outside);
     for (const auto& w : wrong) std::printf("    wrong: %s\n", w.c_str());
     std::printf("hovers whose overlay was never placed within %lld s: %d\n",
                 static_cast<long long>(limit.count()), never_placed);

@@ -132,7 +132,7 @@ class HelperScanTest : public ::testing::Test {
 // rests, however quickly it got there: a move that arrives while the game draws the
 // previous tooltip is drawn too, without waiting for a further event.
 TEST_F(HelperScanTest, FixtureGameDrawsTheTooltipWhereQuickMovesEnd) {
-    auto cells = start_game({"--items", items_file.string()});
+    auto cells = start_game({"--items", items_file.string(), "--backdrop", "flat"});
     const std::vector<std::string> names{"M4A1", "AKM", "Bolts", "Gas analyzer"};
     for (int round = 0; round < 12; ++round) {
         const Box& first = cells[names[round % names.size()]];
@@ -152,6 +152,7 @@ TEST_F(HelperScanTest, FixtureGameDrawsTheTooltipWhereQuickMovesEnd) {
     }
 }
 
+// On the game's busy inventory screen, its stash dark around the tooltip.
 TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
     auto cells = start_game({"--items", items_file.string()});
     start_helper({"--flea-debug"});
@@ -200,25 +201,32 @@ TEST_F(HelperScanTest, ReadsTheHoveredItemsNameOnceLanguageDataIsKnown) {
     }
 }
 
-TEST_F(HelperScanTest, FallbackStripReadsTextBesideThePointer) {
-    // A name too short for a detectable panel, on the game's plain dark ground.
+TEST_F(HelperScanTest, FallbackStripReadsTheSmallNameBoxBesideThePointerDarkOrLight) {
+    // A name too short for a detectable panel, over the game's busy stash, its small
+    // box dark or light grey: the box in the strip (8 right of and 36 above the
+    // pointer, 420 x 28) is read alone.
     const fs::path few = dir_ / "few.txt";
-    std::ofstream(few) << "M4A1\nBolts\n";
-    start_game(
-        {"--items", few.string(), "--always-tooltip", "--item", "Bolts", "--at", "600", "560"});
-    ASSERT_TRUE(tooltip_);
-    ASSERT_LT(tooltip_->w, 120);
-    start_helper();
-    helper_->write(tessdata_line);
-    // The game draws it in the strip (8 right of and 36 above the pointer, 420 x 28).
+    std::ofstream(few) << "M4A1\nBolts\nAI-2 medkit\nSplint\nGas analyzer\n";
     const int cx = 600, cy = 560;
-    move_pointer(cx, cy);
-    const auto msg = scan();
-    ASSERT_TRUE(std::holds_alternative<wire::ScanResult>(msg));
-    const auto& r = std::get<wire::ScanResult>(msg);
-    EXPECT_TRUE(r.fallback);
-    EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{cx + 8, cy - 36, 420, 28}));
-    EXPECT_EQ(trimmed(r.text), "Bolts");
+    for (const char* box : {"dark", "light"}) {
+        SCOPED_TRACE(box);
+        start_game({"--items", few.string(), "--name-box", box, "--always-tooltip", "--item",
+                    "Bolts", "--at", std::to_string(cx), std::to_string(cy)});
+        ASSERT_TRUE(tooltip_);
+        ASSERT_LT(tooltip_->w, 120);
+        start_helper();
+        helper_->write(tessdata_line);
+        move_pointer(cx, cy);
+        const auto msg = scan();
+        ASSERT_TRUE(std::holds_alternative<wire::ScanResult>(msg));
+        const auto& r = std::get<wire::ScanResult>(msg);
+        EXPECT_TRUE(r.fallback);
+        EXPECT_EQ(r.rect, (std::array<std::int32_t, 4>{cx + 8, cy - 36,
+                                                       tooltip_->x + tooltip_->w - (cx + 8), 28}));
+        EXPECT_EQ(trimmed(r.text), "Bolts");
+        helper_.reset();
+        game_.reset();
+    }
 }
 
 // The helper loads only the language file the shell checked: one changed after

@@ -132,7 +132,6 @@ Options parse(int argc, char** argv) {
             usage(("unknown option " + a).c_str());
     }
     const bool busy = o.backdrop == Backdrop::busy;
-    if (o.cell == 0) o.cell = busy ? 63 : 64;
     if (!o.name_box) o.name_box = busy ? NameBox::alternate : NameBox::dark;
     return o;
 }
@@ -211,8 +210,10 @@ class Game {
   private:
     // The backdrop is painted once: a tooltip is drawn over a copy of it.
     void layout() {
-        screen_ = pellora::test::game_screen(opt_.backdrop, opt_.width, opt_.height, opt_.cell,
-                                             names_, pellora::test::catalogue_short_names());
+        // Without --cell, each backdrop's own pitch.
+        const int cell = opt_.cell != 0 ? opt_.cell : opt_.backdrop == Backdrop::busy ? 63 : 64;
+        screen_ = pellora::test::game_screen(opt_.backdrop, opt_.width, opt_.height, cell, names_,
+                                             pellora::test::catalogue_short_names());
         cairo_t* cr = cairo_create(backdrop_);
         pellora::test::paint_screen(cr, screen_);
         cairo_destroy(cr);
