@@ -415,3 +415,24 @@ test("two items the reading fits nearly alike are too close to call", () => {
     ["5.56x45mm M855", "5.56x45mm M995"],
   );
 });
+
+test("the helper's scans of the fixture game's tooltips, busy screen and flat, name their item", () => {
+  // Every third reading of bench/recognition_accuracy (its READINGS.jsonl: "strip" as
+  // "fallback", "region" as "rect", "pointer" as "cursor"), names in the catalogue and
+  // outside it, bold and regular, 12-24 px, over both backdrops.
+  const scans = require(path.join(__dirname, "data", "scan_readings.json"));
+  for (const backdrop of ["flat", "busy"]) {
+    const mine = scans.filter((s) => s.backdrop === backdrop && byName.has(s.name));
+    const wrong = [];
+    let right = 0;
+    for (const s of mine) {
+      const item = matcher.matchScan(s).item;
+      if (item && item.name === s.name) right++;
+      else if (item) wrong.push(`${JSON.stringify(s.text)} -> ${item.name} (want ${s.name})`);
+    }
+    console.log(`${backdrop}: ${right} of ${mine.length} scans named their item, ${wrong.length} another`);
+    assert.ok(mine.length > 250, `too few ${backdrop} readings`);
+    assert.deepEqual(wrong, [], `${backdrop}: wrong is worse than unsure`);
+    assert.ok(right / mine.length >= 0.97, `${backdrop}: only ${right} of ${mine.length}`);
+  }
+});
