@@ -141,11 +141,11 @@ std::int32_t walk_vertically(const ScreenFrame& frame, const TopLine& line, std:
 // The panel under `line` as the vertical walk along `column` sees it, if it
 // passes the size and darkness checks.
 std::optional<Rect> box_under(const ScreenFrame& frame, const TopLine& line, std::int32_t column) {
+    const std::int32_t width_span = line.right - line.left;
+    if (width_span < min_width_span || width_span > max_width_span) return std::nullopt;
     const std::int32_t top = walk_vertically(frame, line, column, -1);
     const std::int32_t bottom = walk_vertically(frame, line, column, +1);
-    const std::int32_t width_span = line.right - line.left;
     const std::int32_t height_span = bottom - top;
-    if (width_span < min_width_span || width_span > max_width_span) return std::nullopt;
     if (height_span < min_height_span || height_span > max_height_span) return std::nullopt;
     if (!interior_is_dark(frame, line.left, top, line.right, bottom)) return std::nullopt;
     return Rect{line.left, top, width_span + 1, height_span + 1};
@@ -229,15 +229,16 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
         if (auto box = box_under(frame, line, middle(line))) return box;
         return box_beside_text(frame, line);
     };
+    const std::int64_t sx = std::int64_t{px} + seed_dx;
+    const std::int64_t sy = std::int64_t{py} + seed_dy;
     // The game draws its tooltip beside the cursor and only moves it to stay on the
     // screen, so a panel of the row scan spans the cursor's or the seed's column;
     // one further off is something else on the screen (a slot, a run of cells).
-    const std::int64_t seed_column = std::int64_t{px} + seed_dx;
     const auto near_cursor = [&](const TopLine& line) {
         const auto spans = [&](std::int64_t column) {
             return line.left <= column && column <= line.right;
         };
-        return spans(px) || spans(seed_column);
+        return spans(px) || spans(sx);
     };
     const auto try_line = [&](std::int32_t x, std::int32_t y) -> std::optional<Rect> {
         const TopLine line = top_line_through(frame, x, y, edges);
@@ -247,8 +248,6 @@ TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int
         return box;
     };
 
-    const std::int64_t sx = std::int64_t{px} + seed_dx;
-    const std::int64_t sy = std::int64_t{py} + seed_dy;
     for (std::int32_t d = 0; d <= seed_max_distance; ++d) {
         const std::int64_t points[4][2] = {{sx + d, sy}, {sx - d, sy}, {sx, sy + d}, {sx, sy - d}};
         for (const auto& p : points) {

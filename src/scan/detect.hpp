@@ -30,7 +30,8 @@ bool is_edge_pixel(const ScreenFrame& frame, std::int32_t x, std::int32_t y);
 std::optional<Rect> find_tooltip_box(const ScreenFrame& frame, std::int32_t x0, std::int32_t y0);
 
 // (px, py) is the cursor in frame coordinates. Never fails: without a panel the
-// fallback strip beside the cursor is returned.
+// fallback strip beside the cursor is returned, narrowed to the small box of a name
+// too short for a panel where there is one.
 TooltipRegion detect_tooltip(const ScreenFrame& frame, std::int32_t px, std::int32_t py);
 
 }  // namespace pellora::scan
