@@ -212,7 +212,7 @@ def compare_readings(linux, windows, scratch):
           f"Linux {len(linux)}, Windows {len(windows)}")
     differ = [f"{n!r}: Linux {linux.get(n)} Windows {windows.get(n)}"
               for n in names if linux.get(n) != windows.get(n)]
-    check(not differ, f"the Windows helper reads all {len(names)} tooltips as the Linux helper does",
+    check(not differ, f"the Windows helper reads all {len(linux)} tooltips as the Linux helper does",
           "; ".join(differ[:5]))
     # The figure users care about, from the overlay page's own matcher.
     path = os.path.join(scratch, "windows-readings.jsonl")
