@@ -31,16 +31,25 @@ Run run_through(const ScreenFrame& frame, const Rect& strip, std::int32_t column
     return run;
 }
 
-// The box's sides stay in its fill all the way down the strip; a cell or a panel
-// the strip only passes into does not.
-bool sides_hold(const ScreenFrame& frame, const Rect& strip, const Run& run, std::int32_t row,
-                std::int32_t column) {
+// A column of the box's padding shows its fill all the way down the strip; a cell or
+// a panel the strip only passes into does not, nor does stash beside the box that
+// happens to share its colour in one row.
+bool fill_column(const ScreenFrame& frame, const Rect& strip, std::int32_t x, std::int32_t row,
+                 std::int32_t column) {
     for (std::int32_t y = row; y < strip.y + strip.height; ++y) {
-        if (!same_fill(frame, run.left + 1, y, column, row) ||
-            !same_fill(frame, run.right - 1, y, column, row))
-            return false;
+        if (!same_fill(frame, x, y, column, row)) return false;
     }
     return true;
+}
+
+// The run's outermost fill columns, where the box's padding lies; nothing without two.
+std::optional<Run> box_between_fill_columns(const ScreenFrame& frame, const Rect& strip,
+                                            const Run& run, std::int32_t row, std::int32_t column) {
+    Run box = run;
+    while (box.left < box.right && !fill_column(frame, strip, box.left, row, column)) ++box.left;
+    while (box.right > box.left && !fill_column(frame, strip, box.right, row, column)) --box.right;
+    if (box.left == box.right) return std::nullopt;
+    return box;
 }
 
 // Glyph pixels in the run's columns below `row`.
@@ -61,12 +70,13 @@ std::optional<Rect> name_box_in_strip(const ScreenFrame& frame, const Rect& stri
                                       std::int32_t column) {
     if (column < strip.x || column >= strip.x + strip.width) return std::nullopt;
     for (std::int32_t row = strip.y; row < strip.y + std::min(probe_rows, strip.height); ++row) {
-        const Run run = run_through(frame, strip, column, row);
         const int fill = luma_at(frame, column, row).value_or(255);
-        if (run.right - run.left + 1 < min_box_width || fill > max_fill_luma) continue;
-        if (!sides_hold(frame, strip, run, row, column)) continue;
-        if (text_pixels(frame, strip, row, run, fill) < min_text_pixels) continue;
-        return Rect{run.left, strip.y, run.right - run.left + 1, strip.height};
+        if (fill > max_fill_luma) continue;
+        const auto box = box_between_fill_columns(
+            frame, strip, run_through(frame, strip, column, row), row, column);
+        if (!box || box->right - box->left + 1 < min_box_width) continue;
+        if (text_pixels(frame, strip, row, *box, fill) < min_text_pixels) continue;
+        return Rect{box->left, strip.y, box->right - box->left + 1, strip.height};
     }
     return std::nullopt;
 }
