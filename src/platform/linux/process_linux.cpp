@@ -16,6 +16,8 @@ Result<std::filesystem::path> current_executable() {
     return path;
 }
 
+void limit_library_search() {}
+
 std::vector<std::string> command_line(int argc, char** argv) {
     // Linux arguments are bytes; matching is byte-exact, so they are kept as they are.
     return std::vector<std::string>(argv, argv + argc);

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     using namespace pellora;
+    platform::limit_library_search();
     const char* key = std::getenv("PELLORA_TEST_UPDATER_KEY");
     if (!key || !*key) {
         std::fprintf(stderr, "the update test product needs PELLORA_TEST_UPDATER_KEY\n");
