@@ -21,6 +21,11 @@ set(PELLORA_TESSDATA_SIZE "4113088" CACHE STRING "Byte length of the published e
 set(PELLORA_TESSDATA_SHA256 "7d4322bd2a7749724879683fc3912cb542f19906c83bcc1a52132556427170b2"
     CACHE STRING "SHA-256 of the published eng.traineddata")
 
+# What a release loads, and the updates it takes, come over HTTPS only.
+if(PELLORA_RELEASE AND NOT PELLORA_SERVICE_ORIGIN MATCHES "^https://[^/]+$")
+    message(FATAL_ERROR "a release build loads from HTTPS only: PELLORA_SERVICE_ORIGIN "
+                        "'${PELLORA_SERVICE_ORIGIN}' is not https://HOST")
+endif()
 if(PELLORA_RELEASE)
     set(PELLORA_PAGE_ORIGIN "${PELLORA_SERVICE_ORIGIN}")
 else()

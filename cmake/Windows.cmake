@@ -28,7 +28,7 @@ target_compile_definitions(pellora_platform_windows_parts INTERFACE UNICODE _UNI
                            WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(pellora_platform_windows PUBLIC pellora_platform
                       PRIVATE pellora_platform_windows_parts)
-target_link_libraries(pellora_platform_windows PUBLIC psapi user32 gdi32 shell32 ole32 winhttp)
+target_link_libraries(pellora_platform_windows PUBLIC psapi user32 gdi32 shell32 ole32)
 # The webview shell's own page-bridge script.
 file(GLOB PELLORA_PLATFORM_JS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/windows/*.js")
 foreach(js ${PELLORA_PLATFORM_JS})

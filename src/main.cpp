@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     using namespace pellora;
+    platform::limit_library_search();
     return app::run_role(platform::command_line(argc, argv), app::build_app_config());
 }

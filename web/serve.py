@@ -11,8 +11,10 @@ SIGINT or SIGTERM.
 """
 
 import argparse
+import ipaddress
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -31,7 +33,12 @@ DEFAULT_MANIFEST = {
     "pub_date": "2026-12-01T00:00:00Z",
     "platforms": {},
 }
-WILDCARD_HOSTS = {"", "0.0.0.0", "::", "[::]", "*"}
+# A page's event report is a line; more is refused, and the connection closed after it.
+EVENT_BODY_MAX = 1 << 20
+# An oversized body up to this much is read and let go, so its answer arrives whole;
+# past it the connection is closed at once.
+DISCARD_MAX = 16 << 20
+CONTENT_LENGTH = re.compile(r"[0-9]{1,18}")
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -68,12 +75,42 @@ class Handler(BaseHTTPRequestHandler):
         if log is None or urllib.parse.urlsplit(self.path).path != "/dev/events":
             self.refuse_method()
             return
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(min(length, 1 << 20)).decode("utf-8", "replace")
+        length = self.body_length()
+        if length is None:
+            return
+        if length > EVENT_BODY_MAX:
+            # Whatever follows is the rest of this body, never another request.
+            self.close_connection = True
+            if length <= DISCARD_MAX:
+                self.discard(length)
+            self.send_text(HTTPStatus.REQUEST_ENTITY_TOO_LARGE, "an event report is at most 1 MiB\n", True)
+            return
+        body = self.rfile.read(length).decode("utf-8", "replace")
         line = " ".join(body.split("\n")) + "\n"
         with self.server.log_lock, open(log, "a", encoding="utf-8") as handle:
             handle.write(line)
         self.send_text(HTTPStatus.NO_CONTENT, "", False)
+
+    def body_length(self):
+        """The body's length as one plain decimal Content-Length; otherwise the request
+        is answered here, the connection closed, and None returned."""
+        lengths = self.headers.get_all("Content-Length") or []
+        if self.headers.get("Transfer-Encoding") is not None or len(lengths) != 1:
+            self.close_connection = True
+            self.send_text(HTTPStatus.LENGTH_REQUIRED, "one Content-Length is required\n", True)
+            return None
+        if not CONTENT_LENGTH.fullmatch(lengths[0].strip()):
+            self.close_connection = True
+            self.send_text(HTTPStatus.BAD_REQUEST, "Content-Length is not a length\n", True)
+            return None
+        return int(lengths[0])
+
+    def discard(self, length):
+        while length > 0:
+            piece = self.rfile.read(min(length, 64 * 1024))
+            if not piece:
+                return
+            length -= len(piece)
 
     def do_PUT(self):
         self.refuse_method()
@@ -87,6 +124,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def respond(self, send_body):
         config = self.server.config
+        if self.headers.get("Content-Length") not in (None, "0") or self.headers.get("Transfer-Encoding"):
+            # A body is never read here: it must not be taken for the next request.
+            self.close_connection = True
         path = urllib.parse.urlsplit(self.path).path
         if path == "/tessdata/eng.traineddata":
             self.send_file(config.tessdata, "application/octet-stream", send_body)
@@ -190,14 +230,32 @@ class Server(ThreadingHTTPServer):
     def __init__(self, address, config):
         self.config = config
         self.log_lock = threading.Lock()
-        if ":" in address[0]:
+        if ipaddress.ip_address(address[0]).version == 6:
             self.address_family = socket.AF_INET6
         super().__init__(address, Handler)
 
 
+def loopback_address(host):
+    """The address to bind for `host` when every address it names is a loopback
+    one (IPv4 first), else None. Names and short forms ("127.1", "0") are resolved as
+    the system resolves them, so what is checked is what would be bound."""
+    name = host[1:-1] if host.startswith("[") and host.endswith("]") else host
+    if not name:
+        return None
+    try:
+        found = socket.getaddrinfo(name, None, type=socket.SOCK_STREAM)
+        addresses = {ipaddress.ip_address(info[4][0]) for info in found}
+    except (OSError, UnicodeError, ValueError):
+        return None
+    if not addresses or not all(address.is_loopback for address in addresses):
+        return None
+    return str(min(addresses, key=lambda address: (address.version, address)))
+
+
 def parse_args(argv):
     parser = argparse.ArgumentParser(description="Serve the Pellora pages for development.")
-    parser.add_argument("--host", default="127.0.0.1", help="address to bind (default 127.0.0.1)")
+    parser.add_argument("--host", default="127.0.0.1",
+                        help="loopback address to bind (default 127.0.0.1; nothing else is taken)")
     parser.add_argument("--port", type=int, default=3000, help="port (default 3000; 0 picks a free one)")
     parser.add_argument("--root", default=WEB_ROOT, help="directory of the pages (default: this one)")
     parser.add_argument("--tessdata", default=DEFAULT_TESSDATA,
@@ -210,8 +268,10 @@ def parse_args(argv):
     parser.add_argument("--quiet", action="store_true", help="no line per request")
     args = parser.parse_args(argv)
     # The service hands out local files; it is for this machine only.
-    if args.host.strip() in WILDCARD_HOSTS:
-        parser.error(f"refusing to listen on every interface ({args.host!r}); use a loopback address")
+    address = loopback_address(args.host)
+    if address is None:
+        parser.error(f"refusing to listen on {args.host!r}: not a loopback address (127.0.0.1 or ::1)")
+    args.host = address
     if not 0 <= args.port <= 65535:
         parser.error(f"port out of range: {args.port}")
     for directory in (args.root, args.downloads):

@@ -39,6 +39,7 @@ AppConfig build_app_config() {
     config.updater.endpoint = page_url(build::page_origin, "updater/latest.json");
     config.updater.public_key_base64 = build::updater_public_key;
     config.updater.self_update = build::self_update;
+    config.updater.https_only = build::release_build;
     config.language_data.url = page_url(build::page_origin, "tessdata/eng.traineddata");
     config.language_data.size = build::tessdata_size;
     config.language_data.sha256 = build::tessdata_sha256;

@@ -15,6 +15,8 @@ struct UpdaterSettings {
     std::string public_key_base64;  // a minisign public-key file, Base64
     // False in a build whose package manager updates it: nothing is offered or installed.
     bool self_update = true;
+    // Release builds fetch the manifest and the package over HTTPS only.
+    bool https_only = false;
 };
 
 // The OCR language data that the service publishes.

@@ -26,6 +26,7 @@ Result<std::unique_ptr<ManifestUpdater>> make_updater(desktop::Shell& shell,
     parts.endpoint = config.updater.endpoint;
     parts.current_version = config.version;
     parts.platform_key = std::string(update_platform_key);
+    parts.https_only = config.updater.https_only;
     parts.create_package = platform::create_package_file;
     parts.verify = [key = *key_file](std::string_view signature, platform::PackageFile& package) {
         return ext::minisign_verify_pieces(

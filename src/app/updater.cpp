@@ -9,8 +9,16 @@ Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts pa
     return std::unique_ptr<ManifestUpdater>(new ManifestUpdater(std::move(parts), *current));
 }
 
+Result<> ManifestUpdater::allowed(const std::string& url) const {
+    // Redirects never lead from HTTPS to HTTP, so the first address decides.
+    if (parts_.https_only && !url.starts_with("https://"))
+        return fail(url + " is not an HTTPS address; this build fetches updates over HTTPS only");
+    return {};
+}
+
 Result<> ManifestUpdater::fetch(const std::string& url, const HttpLimits& limits,
                                 const BodySink& sink) {
+    if (auto ok = allowed(url); !ok) return ok;
     const auto success = [](const HttpHead& head) {
         return head.status >= 200 && head.status <= 299;
     };
@@ -40,6 +48,8 @@ CheckOutcome ManifestUpdater::check() {
     if (package == manifest.platforms.end()) {
         return fail("manifest: no package for " + parts_.platform_key);
     }
+    // Refused before anything is offered: the download could only fail.
+    if (auto ok = allowed(package->second.url); !ok) return fail("manifest: " + ok.error());
     return AvailableUpdate{manifest.version, parts_.current_version, manifest.notes,
                            manifest.pub_date, package->second};
 }

@@ -29,6 +29,8 @@ struct UpdaterParts {
     std::string endpoint;         // requested exactly as given
     std::string current_version;  // this build's
     std::string platform_key;     // its entry in the manifest's "platforms"
+    // The manifest and the package over HTTPS only (release builds); otherwise HTTP too.
+    bool https_only = false;
     // Where a package is streamed to while it downloads.
     std::function<Result<std::unique_ptr<platform::PackageFile>>()> create_package;
     // The signed trusted comment, when `signature_file` (minisign text) signs the
@@ -62,6 +64,8 @@ class ManifestUpdater final : public Updater {
     explicit ManifestUpdater(UpdaterParts parts, SemVer current)
         : parts_(std::move(parts)), current_(std::move(current)) {}
 
+    // Whether this build fetches from `url` at all.
+    Result<> allowed(const std::string& url) const;
     // GET `url` into `sink`, within `limits`; only a 2xx answer's body is read.
     Result<> fetch(const std::string& url, const HttpLimits& limits, const BodySink& sink);
 

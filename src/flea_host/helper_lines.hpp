@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "flea_host/helper_process.hpp"
+#include "wire/protocol.hpp"
 
 namespace pellora::flea_host {
 
-// The longest line the helper writes is far shorter; a longer one is dropped.
-inline constexpr std::size_t max_helper_line = 64 * 1024;
+inline constexpr std::size_t max_helper_line = wire::max_line_bytes;
 
 // Reads `source` in blocks and hands on each line without its LF (and without
 // a CR right before it); bytes after the last LF at the end form a last line.

@@ -1,9 +1,12 @@
 #include "helper/line_io.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "base/utf8.hpp"
+#include "wire/protocol.hpp"
 
 namespace pellora::helper {
 
@@ -25,31 +28,57 @@ void run_writer(Receiver<std::string> lines) {
 }
 
 namespace {
-// False at end of input or on a read error.
-bool read_line(std::FILE* in, std::string& line) {
+
+enum class LineRead { line, too_long, end };
+
+// The next line into `line`. No more than the cap and a CR are kept: the rest of a
+// longer line is read and let go up to its LF, so memory never follows its length.
+LineRead read_line(std::FILE* in, std::string& line) {
     line.clear();
+    bool too_long = false;
     for (;;) {
         const int c = std::getc(in);
         if (c == EOF) {
             // A final line without LF still counts; the next call then ends.
-            if (std::ferror(in) || line.empty()) return false;
+            if (std::ferror(in) || (line.empty() && !too_long)) return LineRead::end;
             break;
         }
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        if (line.size() <= wire::max_line_bytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            too_long = true;
+        }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return is_valid_utf8(line);
+    return too_long || line.size() > wire::max_line_bytes ? LineRead::too_long : LineRead::line;
 }
+
 }  // namespace
 
-void read_lines(std::FILE* in, const std::function<void(const std::string&)>& on_line) {
+void read_lines(std::FILE* in, const std::function<void(const std::string&)>& on_line,
+                std::ostream& err) {
     std::string line;
-    while (read_line(in, line)) on_line(line);
+    line.reserve(wire::max_line_bytes + 1);
+    std::uint64_t dropped = 0;
+    for (;;) {
+        switch (read_line(in, line)) {
+            case LineRead::end:
+                return;
+            case LineRead::too_long:
+                err << "flea: dropped a line from the shell of more than " << wire::max_line_bytes
+                    << " bytes (" << ++dropped << " so far)" << std::endl;
+                break;
+            case LineRead::line:
+                if (!is_valid_utf8(line)) return;
+                on_line(line);
+                break;
+        }
+    }
 }
 
 void run_stdin_reader(const std::function<void(const std::string&)>& on_line) {
-    read_lines(stdin, on_line);
+    read_lines(stdin, on_line, std::cerr);
     end_process_quietly();
 }
 

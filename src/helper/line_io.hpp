@@ -3,6 +3,7 @@
 // their pipe is lost, as the shell expects.
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "helper/channel.hpp"
@@ -13,8 +14,11 @@ namespace pellora::helper {
 void run_writer(Receiver<std::string> lines);
 
 // Hands each line of `in`, without its LF and a CR before it, to `on_line`, up to
-// the end of input, a read error or a line that is not UTF-8.
-void read_lines(std::FILE* in, const std::function<void(const std::string&)>& on_line);
+// the end of input, a read error or a line that is not UTF-8. A line longer than
+// wire::max_line_bytes is dropped with one "flea:" line on `err` that counts them,
+// and reading goes on after its LF.
+void read_lines(std::FILE* in, const std::function<void(const std::string&)>& on_line,
+                std::ostream& err);
 
 // read_lines on standard input, then ends the process.
 [[noreturn]] void run_stdin_reader(const std::function<void(const std::string&)>& on_line);

@@ -9,6 +9,12 @@
 
 namespace pellora::platform {
 
+// Called first in main: on Windows, libraries loaded by name come from the system
+// folder only from then on, never from the executable's folder, where a planted
+// copy could wait (the executable imports only the system's known DLLs). Nothing
+// to do on Linux.
+void limit_library_search();
+
 // The process's arguments as UTF-8 text, program path first. An argument that
 // is not valid text is passed as an empty string, so it matches no switch.
 std::vector<std::string> command_line(int argc, char** argv);

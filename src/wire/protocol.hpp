@@ -2,6 +2,7 @@
 // The line protocol between the shell and its helper process, both directions.
 // One message is one line; encoders return it without the final LF.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 #include "wire/settings.hpp"
 
 namespace pellora::wire {
+
+// The longest line either side takes; every message is far shorter, and a longer
+// line is dropped rather than gathered in memory.
+inline constexpr std::size_t max_line_bytes = 64 * 1024;
 
 // ---- shell -> helper ----
 struct HostConfig {

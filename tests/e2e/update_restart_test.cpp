@@ -1,5 +1,5 @@
 // The whole product's update at start-up: a build whose updater trusts a key
-// made for the tests, the dev service offering a newer version, the prompt
+// made for this run, the dev service offering a newer version, the prompt
 // answered on the test X server, and the process executing what it installed.
 #include <gtest/gtest.h>
 // After gtest: Xlib's headers define None and Bool as macros.
@@ -24,11 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+std::string base64_of(const std::string& bytes) {
+    return ext::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
 class UpdateRestart : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(dir_ / "served");
         fs::create_directories(dir_ / "app");
+        make_minisign_key(dir_ / "key.pub", dir_ / "key.sec");
+        trusted_key_ = base64_of(read_file(dir_ / "key.pub"));
         installed_ = dir_ / "app" / "pellora";
         fs::copy_file(PELLORA_UPDATE_TEST_PRODUCT, installed_);
 
@@ -42,14 +48,11 @@ class UpdateRestart : public ::testing::Test {
 
     // Offers version 0.6.0 with the minisign signature of `signed_file`.
     void offer_update(const fs::path& signed_file) {
-        const std::string signature = minisign_sign(PELLORA_UPDATE_TEST_SECRET_KEY, signed_file,
-                                                    "pellora 0.6.0 linux-x86_64");
+        const std::string signature =
+            minisign_sign(dir_ / "key.sec", signed_file, "pellora 0.6.0 linux-x86_64");
         std::ofstream(dir_ / "latest.json")
             << R"({"version":"0.6.0","notes":"Test","platforms":{"linux-x86_64":{"url":")"
-            << package_url_ << R"(","signature":")"
-            << ext::base64_encode(
-                   {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()})
-            << R"("}}})";
+            << package_url_ << R"(","signature":")" << base64_of(signature) << R"("}}})";
     }
 
     void start_product() { start_product_with(dir_ / "latest.json"); }
@@ -73,6 +76,7 @@ class UpdateRestart : public ::testing::Test {
         options.product = installed_;
         options.manifest = manifest;
         options.downloads = downloads;
+        options.shell_env = {{"PELLORA_TEST_UPDATER_KEY", trusted_key_}};
         session_ = std::make_unique<DesktopSession>(options);
     }
 
@@ -86,6 +90,7 @@ class UpdateRestart : public ::testing::Test {
     const ScratchDir scratch_{"update-e2e"};
     const fs::path dir_ = scratch_.path();
     fs::path installed_;
+    std::string trusted_key_;  // what the product's updater trusts: Base64 of a public-key file
     std::string package_url_;
     std::unique_ptr<FileServer> server_;
     std::unique_ptr<DesktopSession> session_;
@@ -130,16 +135,20 @@ TEST_F(UpdateRestart, APackageTheKeyDidNotSignIsNeverInstalled) {
     EXPECT_EQ(left_beside, 0u) << "a temporary file was left beside the executable";
 }
 
-// What scripts/release made: scripts/test runs it with this build's throwaway key
-// and the base URL http://localhost:3000/downloads (the dev service's downloads
-// folder), and names the release folder in PELLORA_RELEASE_DIR. The product
-// takes the release's own manifest and package and becomes that version.
+// What scripts/release made: scripts/test runs it with a key pair of its own run
+// (--test-key) and the base URL http://localhost:3000/downloads (the dev service's
+// downloads folder), and names the release folder in PELLORA_RELEASE_DIR and the
+// key's public half in PELLORA_RELEASE_PUBLIC_KEY. The product takes the release's
+// own manifest and package and becomes that version.
 TEST_F(UpdateRestart, InstallsTheReleaseThatTheReleaseCommandMade) {
     const char* release_dir = std::getenv("PELLORA_RELEASE_DIR");
-    if (!release_dir || !*release_dir) {
+    const char* public_key = std::getenv("PELLORA_RELEASE_PUBLIC_KEY");
+    if (!release_dir || !*release_dir || !public_key || !*public_key) {
         GTEST_SKIP() << "no release to install: scripts/test makes one and names it in "
-                        "PELLORA_RELEASE_DIR";
+                        "PELLORA_RELEASE_DIR, its key in PELLORA_RELEASE_PUBLIC_KEY";
     }
+    trusted_key_ = base64_of(read_file(public_key));
+    ASSERT_FALSE(trusted_key_.empty()) << public_key;
     const fs::path release(release_dir);
     const auto manifest = nlohmann::json::parse(read_file(release / "latest.json"));
     const std::string version = manifest.at("version");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +11,8 @@
 
 #include "support/child_process.hpp"
 #include "support/files.hpp"
+#include "support/resident_memory.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/xvfb.hpp"
 
 namespace pellora::test {
@@ -113,6 +117,33 @@ TEST_F(HelperProtocolTest, EveryEndOfItsPipesEndsTheHelperWithStatusZero) {
             EXPECT_EQ(line, failed_scan(next++));
         }
     }
+}
+
+// A 200 MiB line without an LF is dropped as it streams by: the helper keeps at
+// most the cap of it, says so once, and reads the next line as usual.
+TEST_F(HelperProtocolTest, ALineOverTheCapIsDroppedWithoutGrowingTheHelper) {
+    const ScratchDir scratch("helper-long-line");
+    const fs::path err = scratch / "err";
+    ChildProcess helper({pellora_exe, "--hotkey-helper"}, {}, err.string());
+    ASSERT_EQ(helper.read_line(20s), R"({"t":"ready","ocr":true})");
+    const long long before_kb = resident_kb(std::to_string(helper.pid()));
+
+    const std::string piece(1 << 20, 'x');
+    for (int mib = 0; mib < 200; ++mib) ASSERT_TRUE(helper.write(piece));
+    const long long during_kb = resident_kb(std::to_string(helper.pid()));
+    helper.write("\n{\"t\":\"scan\"}\n");
+
+    EXPECT_EQ(helper.read_line(20s), R"({"t":"scanFailed","id":1,"reason":"ocrUnavailable"})");
+    EXPECT_EQ(read_file(err),
+              "flea: dropped a line from the shell of more than 65536 bytes (1 so far)\n");
+    const long long after_kb = resident_kb(std::to_string(helper.pid()));
+    std::printf(
+        "helper resident memory: %lld kB at start, %lld kB with 200 MiB of one line read, "
+        "%lld kB after it\n",
+        before_kb, during_kb, after_kb);
+    ASSERT_GT(before_kb, 0);
+    // Reading it whole would take 200 MiB more; a few MiB are the allocator's own.
+    EXPECT_LT(std::max(during_kb, after_kb) - before_kb, 32 * 1024);
 }
 
 TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {

@@ -3,9 +3,15 @@
 // window would fail).
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/about.hpp"
 
@@ -68,8 +74,49 @@ TEST(VersionAndHelp, OtherArgumentsStillStartTheShell) {
     }
 }
 
+// The exit status of the product run with `argument`, its standard output a pipe
+// whose reader has gone, no display, and SIGPIPE as a shell leaves it; minus the
+// signal that ended it, if one did.
+int status_into_closed_pipe(const char* argument) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1000;
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string program = PELLORA_BINARY_DIR "/pellora";
+    std::string arg = argument;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    std::vector<char*> env;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "DISPLAY=", 8) != 0) env.push_back(*entry);
+    }
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    if (spawned != 0) return -1000;
+    int raw = 0;
+    if (waitpid(pid, &raw, 0) != pid) return -1000;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+}
+
 TEST(VersionAndHelp, ATextThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(run_product("--version", " >/dev/full").status, 1);
+    // `pellora --help | head -c 0`: status 1, not the end by SIGPIPE a shell shows as 141.
+    for (const char* argument : {"--version", "--help"}) {
+        EXPECT_EQ(status_into_closed_pipe(argument), 1) << argument;
+    }
 }
 
 }  // namespace

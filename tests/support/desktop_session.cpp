@@ -90,11 +90,12 @@ DesktopSession::DesktopSession(const Options& options)
     make_active(game);
     if (!options.start_shell) return;
 
-    const std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                                                 {"XDG_CACHE_HOME", (dir_ / "cache").string()},
-                                                 {"XDG_DATA_HOME", (dir_ / "data").string()},
-                                                 {"HOME", (dir_ / "home").string()},
-                                                 {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                           {"XDG_CACHE_HOME", (dir_ / "cache").string()},
+                                           {"XDG_DATA_HOME", (dir_ / "data").string()},
+                                           {"HOME", (dir_ / "home").string()},
+                                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    env.insert(options.shell_env.begin(), options.shell_env.end());
     shell_ = std::make_unique<ChildProcess>(std::vector<std::string>{options.product.string()}, env,
                                             (log_dir_ / "pellora.log").string());
     // The language data arrives by itself from the dev service.

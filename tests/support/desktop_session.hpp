@@ -48,6 +48,8 @@ class DesktopSession {
         std::filesystem::path log_dir = {};
         // A compositor, so transparent windows show as on a desktop.
         bool compositor = false;
+        // Added to the shell's environment.
+        std::map<std::string, std::string> shell_env = {};
     };
     explicit DesktopSession(const Options& options);
     ~DesktopSession();

@@ -76,10 +76,10 @@ HttpOutcome ok(std::string body) {
 
 // `notes` pad a manifest to any size.
 std::string manifest(const std::string& version, const std::string& signature_b64,
-                     const std::string& notes = "n") {
+                     const std::string& notes = "n", const std::string& url = package_url) {
     return R"({"version":")" + version + R"(","notes":")" + notes +
-           R"(","pub_date":"2026-12-01T00:00:00Z","platforms":{"linux-x86_64":{"url":")" +
-           package_url + R"(","signature":")" + signature_b64 + R"("}}})";
+           R"(","pub_date":"2026-12-01T00:00:00Z","platforms":{"linux-x86_64":{"url":")" + url +
+           R"(","signature":")" + signature_b64 + R"("}}})";
 }
 
 struct Harness {
@@ -96,6 +96,8 @@ struct Harness {
     bool answer = false;
     bool prompt_throws = false;
     std::string current_version = "0.5.1";
+    std::string manifest_url = endpoint;
+    bool https_only = false;
     std::string offered = "0.6.0";  // the version a good signature signs
     std::map<std::string, HttpOutcome> answers;
     std::size_t piece = 0;              // the size of the pieces the network hands over
@@ -107,7 +109,8 @@ struct Harness {
         deps.obtain = [this]() -> Result<std::unique_ptr<Updater>> {
             UpdaterParts parts;
             parts.http = std::make_unique<FakeHttp>(answers, requested, limits, piece);
-            parts.endpoint = endpoint;
+            parts.endpoint = manifest_url;
+            parts.https_only = https_only;
             parts.current_version = current_version;
             parts.platform_key = "linux-x86_64";
             // "Base64" here is a prefix, and a signature holds when it names the bytes.
@@ -336,6 +339,54 @@ TEST(UpdateFlow, ThePackageStreamsToItsFileAsItArrives) {
     EXPECT_EQ(h.verified, std::vector<std::string>{package});
     EXPECT_EQ(h.installed, std::vector<std::string>{package});
     EXPECT_EQ(h.err.str(), "");
+}
+
+// A release build fetches the manifest and the package over HTTPS only; a dev
+// build takes its local service's http:// addresses.
+TEST(UpdateFlow, AReleaseBuildFetchesOverHttpsOnly) {
+    const std::string http_endpoint = "http://localhost:3000/updater/latest.json";
+    const std::string http_package = "http://localhost:3000/downloads/pellora";
+    const std::string refused =
+        " is not an HTTPS address; this build fetches updates over HTTPS only";
+    const struct {
+        const char* name;
+        bool https_only;
+        std::string manifest_url;
+        std::string package_url;
+        std::vector<std::string> requested;
+        std::string err;
+    } cases[] = {
+        {"release, HTTPS", true, endpoint, package_url, {endpoint, package_url}, ""},
+        {"release, an http manifest",
+         true,
+         http_endpoint,
+         package_url,
+         {},
+         "updater: check failed: " + http_endpoint + refused + "\n"},
+        {"release, an http package",
+         true,
+         endpoint,
+         http_package,
+         {endpoint},
+         "updater: check failed: manifest: " + http_package + refused + "\n"},
+        {"dev, http", false, http_endpoint, http_package, {http_endpoint, http_package}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.answer = true;
+        h.https_only = c.https_only;
+        h.manifest_url = c.manifest_url;
+        h.answers[c.manifest_url] =
+            ok(manifest("0.6.0", "b64:signs:" + package, "n", c.package_url));
+        h.answers[c.package_url] = ok(package);
+        h.run();
+        EXPECT_EQ(h.urls(), c.requested);
+        EXPECT_EQ(h.err.str(), c.err);
+        EXPECT_EQ(h.prompts.size(), c.err.empty() ? 1u : 0u);
+        EXPECT_EQ(h.installed,
+                  c.err.empty() ? std::vector<std::string>{package} : std::vector<std::string>{});
+    }
 }
 
 // Where the update could not be put in place (a package-managed or read-only

@@ -8,6 +8,7 @@ import http.client
 import json
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -221,15 +222,27 @@ class OptionsTest(unittest.TestCase):
                 self.assertEqual(service.stop(sig), 0)
                 self.assertNotIn("Traceback", service.log)
 
-    def test_refuses_to_listen_on_every_interface(self):
-        for host in ("0.0.0.0", "::"):
+    def test_listens_on_loopback_addresses_only(self):
+        # Every interface in each of its spellings, and other machines' addresses.
+        for host in ("0.0.0.0", "::", "[::]", "0", "::0", "0:0:0:0:0:0:0:0", "0x0", "",
+                     "192.168.1.20", "10.1.2.3", "fe80::1", "::ffff:0.0.0.0", "no-such-host.invalid"):
             with self.subTest(host=host):
                 result = subprocess.run(
                     [sys.executable, SERVE, "--host", host, "--port", "0"],
                     capture_output=True, text=True, timeout=WAIT,
                 )
-                self.assertNotEqual(result.returncode, 0)
-                self.assertIn("loopback", result.stderr)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("not a loopback address", result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+        # A name or a short form is bound as the loopback address it stands for.
+        for host in ("localhost", "127.1", "127.0.0.1"):
+            with self.subTest(host=host):
+                service = Service("--quiet", "--host", host)
+                try:
+                    self.assertEqual(service.host, "127.0.0.1")
+                    self.assertEqual(service.get("/")[0], 200)
+                finally:
+                    self.assertEqual(service.stop(), 0)
 
     def test_unreadable_manifest_is_refused_at_start(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -244,6 +257,102 @@ class OptionsTest(unittest.TestCase):
                     )
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn("manifest", result.stderr)
+
+
+def exchange(port, request, wait=5):
+    """Sends `request` on a fresh connection and gives (every status line answered, whether
+    the service closed the connection) once it closes or stays quiet for `wait` seconds."""
+    with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as connection:
+        connection.sendall(request)
+        connection.settimeout(wait)
+        received = b""
+        closed = False
+        try:
+            while piece := connection.recv(65536):
+                received += piece
+            closed = True
+        except socket.timeout:
+            pass
+        except ConnectionResetError:
+            closed = True
+    statuses = [line.decode() for line in received.split(b"\r\n") if line.startswith(b"HTTP/1.")]
+    return statuses, closed
+
+
+class RequestBodiesTest(unittest.TestCase):
+    """What a request's body may be: one plain decimal length, at most 1 MiB for an event
+    report; anything else is refused and the connection closed, so no rest of a body is
+    ever taken for a request of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.tmp.name, "events.jsonl")
+        cls.service = Service("--quiet", "--event-log", cls.log)
+
+    @classmethod
+    def tearDownClass(cls):
+        status = cls.service.stop()
+        cls.tmp.cleanup()
+        # No refusal above may end in a traceback.
+        if status != 0 or "Traceback" in cls.service.log:
+            raise AssertionError(f"the service ended with {status}: {cls.service.log}")
+
+    def logged(self):
+        try:
+            with open(self.log, encoding="utf-8") as handle:
+                return handle.read()
+        except FileNotFoundError:
+            return ""
+
+    def post(self, headers, body=b""):
+        head = b"POST /dev/events HTTP/1.1\r\nHost: localhost\r\n" + b"".join(h + b"\r\n" for h in headers)
+        return exchange(self.service.port, head + b"\r\n" + body)
+
+    def test_an_event_report_is_logged_and_the_connection_kept(self):
+        before = self.logged()
+        body = b'{"event":"page:listening"}'
+        statuses, closed = self.post([b"Content-Length: %d" % len(body)], body)
+        self.assertEqual(statuses, ["HTTP/1.1 204 No Content"])
+        self.assertFalse(closed)
+        self.assertEqual(self.logged(), before + body.decode() + "\n")
+
+    def test_a_length_that_is_not_one_plain_number_is_refused(self):
+        next_request = b"GET /index.html HTTP/1.1\r\nHost: localhost\r\n\r\n"
+        cases = [
+            ([b"Content-Length: -1"], "400"),
+            ([b"Content-Length: abc"], "400"),
+            ([b"Content-Length: +5"], "400"),
+            ([b"Content-Length: 5e1"], "400"),
+            ([b"Content-Length: 1" + b"0" * 40], "400"),
+            ([b"Content-Length: \xd9\xa5"], "400"),  # an Arabic-Indic five
+            ([b"Content-Length: 5", b"Content-Length: 6"], "411"),
+            ([b"Transfer-Encoding: chunked"], "411"),
+            ([], "411"),
+        ]
+        before = self.logged()
+        for headers, status in cases:
+            with self.subTest(headers=headers):
+                statuses, closed = self.post(headers, next_request)
+                self.assertEqual([s.split(" ")[1] for s in statuses], [status])
+                self.assertTrue(closed)
+        self.assertEqual(self.logged(), before)
+
+    def test_the_rest_of_a_body_over_1_mib_is_never_a_request(self):
+        next_request = b"GET /index.html HTTP/1.1\r\nHost: localhost\r\n\r\n"
+        body = b"x" * (1 << 20) + next_request
+        before = self.logged()
+        statuses, closed = self.post([b"Content-Length: %d" % len(body)], body)
+        self.assertEqual(statuses, ["HTTP/1.1 413 Request Entity Too Large"])
+        self.assertTrue(closed)
+        self.assertEqual(self.logged(), before)
+
+    def test_a_body_sent_with_a_page_request_is_never_a_request(self):
+        hidden = b"GET /index.html HTTP/1.1\r\nHost: localhost\r\n\r\n"
+        request = b"GET /style.css HTTP/1.1\r\nHost: localhost\r\nContent-Length: %d\r\n\r\n" % len(hidden)
+        statuses, closed = exchange(self.service.port, request + hidden)
+        self.assertEqual(statuses, ["HTTP/1.1 200 OK"])
+        self.assertTrue(closed)
 
 
 if __name__ == "__main__":

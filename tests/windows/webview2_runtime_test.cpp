@@ -23,16 +23,19 @@
 #include <vector>
 
 #include "platform/process.hpp"
-#include "platform/windows/command_line_quote.hpp"
 #include "platform/windows/webview2_runtime.hpp"
 #include "platform/windows/win32_util.hpp"
 #include "support/scratch_dir.hpp"
+#include "windows/program_run.hpp"
 
 namespace pellora::platform::windows {
 namespace {
 
 namespace fs = std::filesystem;
+using test::EnvironmentVariable;
+using test::run_program;
 using test::ScratchDir;
+using test::utf8;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -47,10 +50,6 @@ constexpr const wchar_t* clients_key =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr const wchar_t* client_state_key =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-
-std::string utf8(std::wstring_view text) {
-    return to_utf8(text, InvalidUtf16::replace).value_or("(not UTF-16)");
-}
 
 fs::path stand_in_dll() {
     return current_executable().value().parent_path() / "tools" / "stand_in_engine" /
@@ -232,20 +231,6 @@ TEST_P(FindEngineDll, TakesTheFirstUsableRoot) {
 INSTANTIATE_TEST_SUITE_P(Cases, FindEngineDll, ::testing::ValuesIn(find_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// One environment variable, set for the life of this object.
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-        SetEnvironmentVariableW(name, value);
-    }
-    ~EnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-  private:
-    const wchar_t* name_;
-};
-
 // The copy of the stand-in create_environment loaded from `dll`, asked what it saw.
 struct StandIn {
     fs::path dll;
@@ -412,36 +397,6 @@ TEST(CreateEnvironmentFails, WhenTheUserDataFolderCannotBeMade) {
                 HasSubstr("cannot create the WebView2 user data folder " + utf8(profile.native())));
     EXPECT_EQ(stand_in.last_call(), "(not loaded)");
     EXPECT_THAT(started.ready_got, IsEmpty());
-}
-
-// Runs `program` with its output going to `log` and gives its exit code; waits a
-// minute at most (a hang guard).
-Result<DWORD> run_program(const fs::path& program, const std::vector<std::string>& arguments,
-                          const fs::path& log) {
-    const auto line = make_command_line(utf8(program.native()), arguments);
-    auto wide = to_wide(line.value_or("")).value_or(L"");
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const Handle output(CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = output.get();
-    PROCESS_INFORMATION info{};
-    if (wide.empty() || !output ||
-        !CreateProcessW(program.c_str(), wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-        return fail("cannot run " + utf8(program.native()) + ": " + error_text(GetLastError()));
-    }
-    const Handle process(info.hProcess);
-    const Handle thread(info.hThread);
-    if (WaitForSingleObject(process.get(), 60'000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.get(), 1);
-        return fail(utf8(program.native()) + " did not end within a minute");
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.get(), &code);
-    return code;
 }
 
 std::string read_file(const fs::path& path) {

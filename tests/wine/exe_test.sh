@@ -5,7 +5,10 @@
 #   loader makes an activation context of it (DPI awareness, common controls 6, the
 #   supported OS, run level) and its icon, and runs `--version`/`--help` into a pipe and
 #   into the console it was started from, with no standard handles of its own;
-# - `pellora.exe --version` and `--help` from a shell, without a display: text, status 0.
+# - `pellora.exe --version` and `--help` from a shell, without a display: text, status 0;
+# - pellora.exe imports no DLL a copy beside it could stand in for (WinHTTP is loaded from
+#   the system folder when the first request needs it), and a stand-in winhttp.dll
+#   planted beside it is not loaded as it starts.
 # What only a real Windows PC can show: that the update prompt is drawn with common
 # controls 6 (the manifest is checked here; Wine draws its own message boxes), and that
 # the DPI awareness the manifest declares is in effect before the first window.
@@ -17,12 +20,13 @@ source "$(dirname "$0")/wine_session.sh"
 # shellcheck source=tests/wine/pellora_msi.sh
 source "$(dirname "$0")/pellora_msi.sh"
 
-for tool in wine wineboot wineserver winepath Xvfb; do
+for tool in wine wineboot wineserver winepath Xvfb x86_64-w64-mingw32-objdump; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
 done
 exe="$build_dir/pellora.exe"
 test_program="$build_dir/tests/exe/pellora_exe_test.exe"
-for file in "$exe" "$test_program"; do
+planted="$build_dir/tests/tools/planted/winhttp.dll"
+for file in "$exe" "$test_program" "$planted"; do
     [ -f "$file" ] || fail "$file is missing; build pellora and pellora_exe_test first"
 done
 version=$(build_setting "$build_dir" version)
@@ -56,4 +60,27 @@ for switch in --flea-debug --version --help --hotkey-helper; do
     grep -q -e "^  $switch " <<<"$out" || fail "pellora.exe --help does not list $switch: $out"
 done
 check "pellora.exe --help without a display lists every switch, status 0"
+
+# Windows looks for an imported DLL that is not one of its known DLLs beside the executable
+# first, and loads it before main. These are known DLLs, always taken from the system.
+known="advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll psapi.dll shell32.dll user32.dll ws2_32.dll"
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+[ -n "$imports" ] || fail "no import table read from pellora.exe"
+for dll in $imports; do
+    [[ " $known " == *" $dll "* ]] || fail "pellora.exe imports $dll, which a copy beside it could stand in for"
+done
+check "pellora.exe imports only known DLLs: $(tr "\n" " " <<<"$imports")"
+mkdir "$work/planted"
+cp "$exe" "$work/planted/pellora.exe"
+cp "$planted" "$work/planted/winhttp.dll"
+# Wine takes a native winhttp.dll where Windows looks for one, beside the executable first.
+set +e
+out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winhttp=n,b" env -u DISPLAY timeout 60 wine "$work/planted/pellora.exe" --version 2>"$work/planted.err")
+status=$?
+set -e
+[ "$status" -eq 0 ] || { cat "$work/planted.err" >&2; fail "pellora.exe beside a planted winhttp.dll ended with status $status"; }
+[ "$out" = "$expected" ] || fail "pellora.exe beside a planted winhttp.dll printed '$out'"
+# The mark is named as the loader named the DLL (WINHTTP.dll, as imported, say).
+[ -z "$(find "$work/planted" -iname 'winhttp.dll.loaded')" ] || fail "pellora.exe loaded the winhttp.dll planted beside it"
+check "a winhttp.dll planted beside pellora.exe is not loaded; --version runs as usual"
 echo "exe test passed"

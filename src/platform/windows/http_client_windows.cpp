@@ -1,7 +1,3 @@
-#include <windows.h>
-
-#include <winhttp.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,13 +11,17 @@
 #include "base/http_redirects.hpp"
 #include "platform/http.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "platform/windows/winhttp_functions.hpp"
 #include "platform/windows/winhttp_request_windows.hpp"
 
 namespace pellora::platform {
 namespace {
 
+using windows::WinHttpFunctions;
+
 struct InternetDeleter {
-    void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
+    const WinHttpFunctions* http = nullptr;
+    void operator()(HINTERNET handle) const { http->close_handle(handle); }
 };
 using Internet = std::unique_ptr<void, InternetDeleter>;
 
@@ -52,8 +52,8 @@ std::string_view own_words(DWORD code) {
 }
 
 // WinHTTP's codes have their texts in its own module, not the system's.
-std::string last_error(DWORD code = GetLastError()) {
-    std::string text = windows::error_text(code, GetModuleHandleW(L"winhttp.dll"));
+std::string last_error(const WinHttpFunctions& http, DWORD code = GetLastError()) {
+    std::string text = windows::error_text(code, http.module);
     const std::string_view words = own_words(code);
     if (text == "error " + std::to_string(code) && !words.empty()) {
         text = std::string(words) + " (" + text + ")";
@@ -62,14 +62,15 @@ std::string last_error(DWORD code = GetLastError()) {
 }
 
 // One text header of the response; nothing when it is absent.
-std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
+std::optional<std::wstring> query_text(const WinHttpFunctions& http, HINTERNET request,
+                                       DWORD what) {
     DWORD size = 0;
-    WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                        &size, WINHTTP_NO_HEADER_INDEX);
+    http.query_headers(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                       WINHTTP_NO_HEADER_INDEX);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
     std::wstring text(size / sizeof(wchar_t), L'\0');
-    if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                             WINHTTP_NO_HEADER_INDEX)) {
+    if (!http.query_headers(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                            WINHTTP_NO_HEADER_INDEX)) {
         return std::nullopt;
     }
     text.resize(size / sizeof(wchar_t));
@@ -82,26 +83,26 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::optional<HttpHead> read_head(HINTERNET request) {
+std::optional<HttpHead> read_head(const WinHttpFunctions& http, HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof(status);
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                             WINHTTP_NO_HEADER_INDEX)) {
+    if (!http.query_headers(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                            WINHTTP_NO_HEADER_INDEX)) {
         return std::nullopt;
     }
     HttpHead head;
     head.status = static_cast<int>(status);
-    if (const auto reason = query_text(request, WINHTTP_QUERY_STATUS_TEXT)) {
+    if (const auto reason = query_text(http, request, WINHTTP_QUERY_STATUS_TEXT)) {
         head.reason = windows::to_utf8(*reason, windows::InvalidUtf16::replace).value_or("");
         head.reason = std::string(trim(head.reason));
     }
     if (head.reason.empty()) head.reason = std::string(standard_reason(head.status));
-    if (const auto location = query_text(request, WINHTTP_QUERY_LOCATION)) {
+    if (const auto location = query_text(http, request, WINHTTP_QUERY_LOCATION)) {
         head.location = windows::to_utf8(*location, windows::InvalidUtf16::replace).value_or("");
     }
     // Only an exact decimal length counts, as the Linux client reads it.
-    if (const auto field = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH)) {
+    if (const auto field = query_text(http, request, WINHTTP_QUERY_CONTENT_LENGTH)) {
         const std::string text =
             windows::to_utf8(*field, windows::InvalidUtf16::replace).value_or("");
         const std::string_view value = trim(text);
@@ -129,6 +130,12 @@ class WinHttpClient final : public HttpClient {
                        const BodySink& sink) override {
         const auto deadline = std::chrono::steady_clock::now() + limits.total;
         HttpOutcome outcome;
+        const auto& loaded = windows::winhttp();
+        if (!loaded) {
+            outcome.error = "cannot start an HTTP client: " + loaded.error();
+            return outcome;
+        }
+        const WinHttpFunctions& http = *loaded;
         const auto wide = windows::to_wide(url);
         if (!wide) {
             outcome.error = "the URL is not valid UTF-8";
@@ -139,8 +146,8 @@ class WinHttpClient final : public HttpClient {
         parts.dwHostNameLength = static_cast<DWORD>(-1);
         parts.dwUrlPathLength = static_cast<DWORD>(-1);
         parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-        if (!WinHttpCrackUrl(wide->c_str(), static_cast<DWORD>(wide->size()), 0, &parts)) {
-            outcome.error = last_error();
+        if (!http.crack_url(wide->c_str(), static_cast<DWORD>(wide->size()), 0, &parts)) {
+            outcome.error = last_error(http);
             return outcome;
         }
         const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
@@ -150,37 +157,39 @@ class WinHttpClient final : public HttpClient {
         target += extra.substr(0, extra.find(L'#'));
         if (target.empty()) target = L"/";
 
-        const Internet session(WinHttpOpen(L"Pellora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                                           WINHTTP_FLAG_ASYNC));
+        const Internet session(
+            http.open(L"Pellora", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC),
+            InternetDeleter{&http});
         if (!session) {
-            outcome.error = "cannot start an HTTP client: " + last_error();
+            outcome.error = "cannot start an HTTP client: " + last_error(http);
             return outcome;
         }
         // Name lookup and connecting within the connect limit; every step also
         // within the total, which the request keeps itself.
         const int connect = std::min(clamp_ms(limits.connect), clamp_ms(limits.total));
-        WinHttpSetTimeouts(session.get(), connect, connect, clamp_ms(limits.total),
-                           clamp_ms(limits.total));
-        const Internet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+        http.set_timeouts(session.get(), connect, connect, clamp_ms(limits.total),
+                          clamp_ms(limits.total));
+        const Internet connection(http.connect(session.get(), host.c_str(), parts.nPort, 0),
+                                  InternetDeleter{&http});
         // Sent as given: WinHTTP escapes nothing, certificates are checked.
         const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                             (parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
         HINTERNET opened =
-            connection ? WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
-                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags)
+            connection ? http.open_request(connection.get(), L"GET", target.c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags)
                        : nullptr;
         if (!opened) {
-            outcome.error = last_error();
+            outcome.error = last_error(http);
             return outcome;
         }
         // Redirects are followed above this client, the same way on every platform.
         DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
-        WinHttpSetOption(opened, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
-                         sizeof(no_redirects));
-        windows::TimedRequest request(opened, deadline);
+        http.set_option(opened, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
+                        sizeof(no_redirects));
+        windows::TimedRequest request(http, opened, deadline);
         const auto error_of = [&](DWORD code) {
-            return request.timed_out() ? timed_out(limits.total) : last_error(code);
+            return request.timed_out() ? timed_out(limits.total) : last_error(http, code);
         };
 
         if (const DWORD sent = request.send(); sent != ERROR_SUCCESS) {
@@ -191,9 +200,9 @@ class WinHttpClient final : public HttpClient {
             outcome.error = error_of(received);
             return outcome;
         }
-        outcome.head = read_head(request.handle());
+        outcome.head = read_head(http, request.handle());
         if (!outcome.head) {
-            outcome.error = "unreadable response: " + last_error();
+            outcome.error = "unreadable response: " + last_error(http);
             return outcome;
         }
         if (accept && !accept(*outcome.head)) {

@@ -39,6 +39,10 @@ std::string with_windows_line_ends(std::string_view text) {
 
 }  // namespace
 
+void limit_library_search() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 std::vector<std::string> command_line(int argc, char** argv) {
     // The C runtime's argv is in the ANSI code page and loses characters; the
     // wide command line has them all.

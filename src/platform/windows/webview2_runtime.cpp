@@ -115,8 +115,10 @@ template <class Entry>
 Result<Entry> load_entry(const std::filesystem::path& dll, const char* name) {
     // Never freed: the runtime leaves threads running code of its DLL for the
     // rest of the process, and the loader DLL hands out code of its own as well.
-    // Altered search path: the DLL's own dependencies come from its folder.
-    const HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The DLL's own dependencies come from its folder or the system folder, whatever
+    // the process's search is limited to.
+    const HMODULE module = LoadLibraryExW(
+        dll.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) return fail("cannot load " + text_of(dll) + ": " + error_text(GetLastError()));
     const FARPROC entry = GetProcAddress(module, name);
     if (!entry) return fail(text_of(dll) + " has no entry point " + name);

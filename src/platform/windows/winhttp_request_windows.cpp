@@ -57,24 +57,25 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
 
 }  // namespace
 
-TimedRequest::TimedRequest(HINTERNET request, Clock::time_point deadline)
-    : request_(request), deadline_(deadline), shared_(std::make_shared<Shared>()) {
+TimedRequest::TimedRequest(const WinHttpFunctions& http, HINTERNET request,
+                           Clock::time_point deadline)
+    : http_(http), request_(request), deadline_(deadline), shared_(std::make_shared<Shared>()) {
     if (!request_) return;
     auto* owner = new SharedPtr(shared_);
     context_ = reinterpret_cast<DWORD_PTR>(owner);
     const bool set =
-        WinHttpSetOption(request_, WINHTTP_OPTION_CONTEXT_VALUE, &context_, sizeof(context_)) &&
-        WinHttpSetStatusCallback(
+        http_.set_option(request_, WINHTTP_OPTION_CONTEXT_VALUE, &context_, sizeof(context_)) &&
+        http_.set_status_callback(
             request_, on_status,
             WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
             0) != WINHTTP_INVALID_STATUS_CALLBACK;
     if (!set) {
         // No callback will ever own it; the steps fail on the closed request.
         DWORD_PTR none = 0;
-        WinHttpSetOption(request_, WINHTTP_OPTION_CONTEXT_VALUE, &none, sizeof(none));
+        http_.set_option(request_, WINHTTP_OPTION_CONTEXT_VALUE, &none, sizeof(none));
         delete owner;
         context_ = 0;
-        WinHttpCloseHandle(request_);
+        http_.close_handle(request_);
         request_ = nullptr;
     }
 }
@@ -84,7 +85,7 @@ TimedRequest::~TimedRequest() {
 }
 
 void TimedRequest::close() {
-    if (request_) WinHttpCloseHandle(std::exchange(request_, nullptr));
+    if (request_) http_.close_handle(std::exchange(request_, nullptr));
 }
 
 void TimedRequest::abandon() {
@@ -118,13 +119,13 @@ std::optional<DWORD> TimedRequest::begin_step() {
 
 DWORD TimedRequest::send() {
     if (const auto closed = begin_step()) return *closed;
-    return finish(WinHttpSendRequest(request_, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+    return finish(http_.send_request(request_, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                                      WINHTTP_NO_REQUEST_DATA, 0, 0, context_));
 }
 
 DWORD TimedRequest::receive() {
     if (const auto closed = begin_step()) return *closed;
-    return finish(WinHttpReceiveResponse(request_, nullptr));
+    return finish(http_.receive_response(request_, nullptr));
 }
 
 // What is there first, then only that much: a read of more can wait to fill its
@@ -132,14 +133,14 @@ DWORD TimedRequest::receive() {
 DWORD TimedRequest::read(std::span<const char>& piece) {
     piece = {};
     if (const auto closed = begin_step()) return *closed;
-    if (const DWORD error = finish(WinHttpQueryDataAvailable(request_, nullptr));
+    if (const DWORD error = finish(http_.query_data_available(request_, nullptr));
         error != ERROR_SUCCESS)
         return error;
     const DWORD available = std::min<DWORD>(shared_->bytes, DWORD(shared_->buffer.size()));
     if (available == 0) return ERROR_SUCCESS;  // the end of the body
     if (const auto closed = begin_step()) return *closed;
     const DWORD error =
-        finish(WinHttpReadData(request_, shared_->buffer.data(), available, nullptr));
+        finish(http_.read_data(request_, shared_->buffer.data(), available, nullptr));
     if (error == ERROR_SUCCESS) piece = {shared_->buffer.data(), shared_->bytes};
     return error;
 }

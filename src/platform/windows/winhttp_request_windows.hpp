@@ -5,14 +5,12 @@
 // not left to WinHTTP's per-step timeouts (a server that trickles bytes, or never
 // closes, outlasts those). No call is made on the request after it is closed, and
 // what a late completion writes (the read buffer) lives until WinHTTP lets go of it.
-#include <windows.h>
-
-#include <winhttp.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
+
+#include "platform/windows/winhttp_functions.hpp"
 
 namespace pellora::platform::windows {
 
@@ -20,8 +18,8 @@ class TimedRequest {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Takes over `request`, opened on a session made with WINHTTP_FLAG_ASYNC.
-    TimedRequest(HINTERNET request, Clock::time_point deadline);
+    // Takes over `request`, opened through `http` on a session made with WINHTTP_FLAG_ASYNC.
+    TimedRequest(const WinHttpFunctions& http, HINTERNET request, Clock::time_point deadline);
     ~TimedRequest();
     TimedRequest(const TimedRequest&) = delete;
     TimedRequest& operator=(const TimedRequest&) = delete;
@@ -48,6 +46,7 @@ class TimedRequest {
     // At the deadline: the request is closed and every later step refused.
     void abandon();
 
+    const WinHttpFunctions& http_;
     HINTERNET request_;
     Clock::time_point deadline_;
     std::shared_ptr<Shared> shared_;
