@@ -1,6 +1,6 @@
 # The top room: both roles put together from the rooms below and this
 # platform's backend, with the one configuration of this build.
-pellora_room(app DIR app DEPS pellora_flea_host pellora_ext pellora_platform
+pellora_room(app DIR app DEPS pellora_flea_host pellora_ext pellora_platform pellora_webview
              PRIVATE_DEPS pellora_platform_backend)
 target_include_directories(pellora_app PRIVATE "${PELLORA_GENERATED}")
 # Page scripts and the window icon are data of the app, built into the executable.

@@ -12,12 +12,12 @@
 
 #include "base/json_strict.hpp"
 #include "json_depth.hpp"
-#include "platform/bridge_messages.hpp"
-#include "platform/bridge_rules.hpp"
+#include "webview/bridge_messages.hpp"
+#include "webview/bridge_rules.hpp"
 
 namespace {
 
-using namespace pellora::platform;
+using namespace pellora::webview;
 using nlohmann::json;
 
 void run_call(const std::string& origin, const std::string& command, const json& args) {

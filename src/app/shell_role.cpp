@@ -7,7 +7,7 @@
 #include "platform/helper_spawn.hpp"
 #include "platform/open_url.hpp"
 #include "platform/process.hpp"
-#include "platform/webview_shell.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view icon_rgba;
@@ -32,7 +32,7 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
         return updater_command(shell, config, *page, name, call_args);
     };
 
-    platform::ShellConfig shell;
+    webview::ShellConfig shell;
     shell.windows = {config.main_window};
     shell.grants = config.grants;
     shell.app_name = config.product_name;
@@ -40,7 +40,8 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     shell.app_version = config.version;
     shell.icon_rgba_32x32 = {reinterpret_cast<const std::uint8_t*>(embedded::icon_rgba.data()),
                              embedded::icon_rgba.size()};
-    return platform::run_webview_shell(shell, make_shell_hooks(config, args, std::move(services)));
+    shell.open_in_browser = platform::open_in_browser;
+    return webview::run_webview_shell(shell, make_shell_hooks(config, args, std::move(services)));
 }
 
 }  // namespace pellora::app

@@ -18,9 +18,9 @@
 #include "flea_host/overlay.hpp"
 #include "flea_host/supervisor.hpp"
 #include "platform/helper_spawn.hpp"
-#include "platform/webview_shell.hpp"
 #include "support/child_process.hpp"
 #include "support/xvfb.hpp"
+#include "webview/webview_shell.hpp"
 
 // Last: Xlib's macros (Status, None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -278,7 +278,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     ::setenv("PELLORA_SCRIPTED_PID_FILE", pid_file.c_str(), 1);
     ::setenv("PELLORA_SCRIPTED_SCRIPT", script.c_str(), 1);
 
-    platform::ShellConfig config;
+    webview::ShellConfig config;
     desktop::WindowOptions main_window;
     main_window.label = "main";
     main_window.url = pages.origin() + "/main.html";
@@ -422,7 +422,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
             shell.exit();
         });
     };
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     if (driver.joinable()) driver.join();
     EXPECT_TRUE(ran) << ran.error();
     ::unsetenv("PELLORA_SCRIPTED_RECORD");

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_messages.hpp"
 #include "support/json_depth.hpp"
+#include "webview/bridge_messages.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 using nlohmann::json;
@@ -127,4 +127,4 @@ TEST(BridgeMessages, EventsCarryTheirPayloadOrNothing) {
 }
 
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

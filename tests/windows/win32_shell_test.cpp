@@ -14,8 +14,8 @@
 
 #include "app/config.hpp"
 #include "flea_host/overlay.hpp"
-#include "platform/url_origin.hpp"
 #include "platform/windows/webview_shell_windows.hpp"
+#include "webview/url_origin.hpp"
 
 namespace pellora::platform::windows {
 namespace {

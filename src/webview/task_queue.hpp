@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 class TaskQueue {
   public:
@@ -32,4 +32,4 @@ class TaskQueue {
     bool closed_ = false;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -13,7 +13,7 @@
 #include "desktop/grants.hpp"
 #include "desktop/shell.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 // A call as the engine reports it: the document's origin is the engine's word.
 struct PostedCall {
@@ -59,4 +59,4 @@ void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks,
                  const desktop::Grants& grants, EventListeners& listeners, const AppInfo& info,
                  const std::string& window, PostedCall call, const desktop::Reply& reply);
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,10 +1,11 @@
-#include "platform/webview_core.hpp"
+#include "webview/webview_core.hpp"
 
 #include <cstdio>
 
-#include "platform/url_origin.hpp"
+#include "webview/new_window.hpp"
+#include "webview/url_origin.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 WebviewCore::WebviewCore(const ShellConfig& config, const desktop::ShellHooks& hooks,
                          std::shared_ptr<LoopPort> loop, std::string_view engine_connect)
@@ -24,6 +25,7 @@ void WebviewCore::close() {
     waiting_.clear();  // no answer can reach them now
     outboxes_.clear();
     windows_.clear();
+    navigable_.clear();
 }
 
 Result<> WebviewCore::run() {
@@ -40,15 +42,29 @@ Result<> WebviewCore::run() {
     return {};
 }
 
+Result<> WebviewCore::run_for_good(std::unique_ptr<WebviewCore> shell) {
+    // Workers on threads of their own (helper output, language data, the update
+    // check) may still reach the shell while the process ends. Once run() is
+    // over it holds no windows, states or tasks and refuses new ones, so it is
+    // deliberately never destroyed: a late call meets a closed shell, not freed memory.
+    auto result = shell->run();
+    (void)shell.release();
+    return result;
+}
+
 Result<> WebviewCore::create_window(const desktop::WindowOptions& options) {
     if (auto admitted = windows_.admits(options); !admitted) return admitted;
     std::vector<std::string> origins = config_.grants.origins;
     origins.push_back(origin_of_url(options.url));
     std::optional<std::vector<std::string>> calling;
     if (desktop::Grants::window_allowed(options.label)) calling = config_.grants.origins;
-    auto made =
-        open_window({options, std::move(origins), std::move(calling), bridge_script_, *this});
-    if (!made) return fail(made.error());
+    // In place first: the engine may ask about its first navigation at once.
+    navigable_.insert_or_assign(options.label, std::move(origins));
+    auto made = open_window({options, std::move(calling), bridge_script_, *this});
+    if (!made) {
+        navigable_.erase(options.label);
+        return fail(made.error());
+    }
     windows_.add(options.label, std::move(*made));
     return {};
 }
@@ -70,8 +86,10 @@ std::optional<desktop::Size> WebviewCore::inner_size_physical(std::string_view l
 
 Result<desktop::Size> WebviewCore::set_inner_size_logical(std::string_view label,
                                                           desktop::Size size) {
-    if (auto* w = windows_.find(label)) return w->set_inner_size_logical(size);
-    return no_window(label);
+    auto* w = windows_.find(label);
+    if (!w) return no_window(label);
+    if (size.width <= 0 || size.height <= 0) return fail("window size must be positive");
+    return w->set_inner_size_logical(size);
 }
 
 Result<> WebviewCore::move_physical(std::string_view label, Point top_left) {
@@ -122,6 +140,18 @@ void WebviewCore::page_loaded(const std::string& label) {
     if (hooks_.on_page_loaded) hooks_.on_page_loaded(*this, label);
 }
 
+bool WebviewCore::may_navigate(const std::string& label, std::string_view url) {
+    const auto origins = navigable_.find(label);
+    return origins != navigable_.end() && url_in_origins(url, origins->second);
+}
+
+void WebviewCore::new_window_requested(const std::string&, std::string_view url,
+                                       std::string_view page_url, bool user_initiated) {
+    if (new_window_decision(url, page_url, user_initiated) == NewWindow::open_in_browser &&
+        config_.open_in_browser)
+        config_.open_in_browser(std::string(url));
+}
+
 void WebviewCore::engine_failed(const std::string& label, const std::string& error) {
     // A configured window without its page leaves the user nothing: the shell
     // ends with the reason. Any other window is only reported.
@@ -136,7 +166,8 @@ void WebviewCore::engine_failed(const std::string& label, const std::string& err
 void WebviewCore::window_destroyed(const std::string& label) {
     listeners_.clear(label);
     outboxes_.erase(label);
+    navigable_.erase(label);
     if (windows_.remove(label)) quit_loop();
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -12,14 +12,14 @@
 #include "base/result.hpp"
 #include "desktop/window.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 class EngineWindow {
   public:
     virtual ~EngineWindow() = default;
 
     virtual desktop::Size inner_size_physical() const = 0;
-    // The inner size in physical pixels the window is given.
+    // The inner size in physical pixels the window is given; `size` is positive.
     virtual Result<desktop::Size> set_inner_size_logical(desktop::Size size) = 0;
     virtual Result<> move_physical(Point top_left) = 0;
     virtual Result<> show_without_focus() = 0;
@@ -47,6 +47,12 @@ class WindowEvents {
     // posting document ("scheme://host[:port]", "null" for opaque ones).
     virtual void page_message(const std::string& label, std::string origin,
                               std::string_view message_json, PageAnswer answer) = 0;
+    // Whether the window's top-level document may go to `url`.
+    virtual bool may_navigate(const std::string& label, std::string_view url) = 0;
+    // The page of `page_url` asked for a new window showing `url`; the engine
+    // makes none, whatever the answer.
+    virtual void new_window_requested(const std::string& label, std::string_view url,
+                                      std::string_view page_url, bool user_initiated) = 0;
     // The engine cannot give the window its page.
     virtual void engine_failed(const std::string& label, const std::string& error) = 0;
     virtual void window_destroyed(const std::string& label) = 0;
@@ -58,8 +64,6 @@ class WindowEvents {
 // What a backend needs to make one window.
 struct WindowSetup {
     const desktop::WindowOptions& options;
-    // Origins the window's top-level page may navigate to: the grants and its own page's.
-    std::vector<std::string> navigable_origins;
     // Origins whose documents may call from this window, for an engine that can
     // refuse the others before the shell reads them; none: the shell decides each call.
     std::optional<std::vector<std::string>> calling_origins;
@@ -68,4 +72,4 @@ struct WindowSetup {
     WindowEvents& events;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

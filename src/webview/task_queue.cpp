@@ -1,6 +1,6 @@
-#include "platform/task_queue.hpp"
+#include "webview/task_queue.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 TaskQueue::Posted TaskQueue::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
@@ -39,4 +39,4 @@ void TaskQueue::close() {
     dropped.swap(tasks_);
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,10 +1,10 @@
-#include "platform/url_origin.hpp"
+#include "webview/url_origin.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool url_in_origins(std::string_view url, const std::vector<std::string>& origin
     return origin != "null" && std::ranges::find(origins, origin) != origins.end();
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,13 +1,13 @@
 // WebviewCore, its page bridge: messages from pages, their answers, and events
 // to listening pages (the windows and the loop are in webview_core.cpp).
-#include "platform/bridge_messages.hpp"
-#include "platform/webview_core.hpp"
+#include "webview/bridge_messages.hpp"
+#include "webview/webview_core.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view webview_bridge_page_js;
 }  // namespace pellora::embedded
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 std::string bridge_page_script(std::string_view engine_connect) {
     // The page script is a function of the engine's connect function.
@@ -124,4 +124,4 @@ void WebviewCore::page_took(const std::string& label) {
     }
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

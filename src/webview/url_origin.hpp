@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 // Lower-case scheme and host, no user information, the default port left out.
 // "null" for anything but a well-formed http or https URL.
@@ -14,4 +14,4 @@ std::string origin_of_url(std::string_view url);
 // Whether a document at `url` belongs to one of `origins` (exact comparison).
 bool url_in_origins(std::string_view url, const std::vector<std::string>& origins);
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

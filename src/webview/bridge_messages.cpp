@@ -1,11 +1,11 @@
-#include "platform/bridge_messages.hpp"
+#include "webview/bridge_messages.hpp"
 
 #include <algorithm>
 #include <charconv>
 
 #include "base/json_strict.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::optional<std::string> event_message(std::string_view event, std::string_vie
     return dump(ordered{{"kind", "event"}, {"event", event}, {"payload", std::move(payload)}});
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

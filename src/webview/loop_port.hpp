@@ -4,7 +4,7 @@
 // meets a closed port instead of freed memory.
 #include <functional>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 class LoopPort {
   public:
@@ -17,4 +17,4 @@ class LoopPort {
     virtual void close() = 0;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -12,7 +12,7 @@
 
 #include "desktop/command.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 // A page message past this is refused unread: nothing a page needs comes near it.
 inline constexpr std::size_t max_page_message_bytes = std::size_t{1} << 20;
@@ -43,4 +43,4 @@ std::string reply_message(std::uint64_t id, const desktop::CommandOutcome& outco
 // {"kind":"event","event":"...","payload":...}; empty when the payload is not JSON.
 std::optional<std::string> event_message(std::string_view event, std::string_view payload_json);
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -12,16 +12,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/shell.hpp"
-#include "platform/bridge_rules.hpp"
-#include "platform/engine_window.hpp"
-#include "platform/loop_port.hpp"
-#include "platform/page_outbox.hpp"
-#include "platform/webview_shell.hpp"
-#include "platform/window_registry.hpp"
+#include "webview/bridge_rules.hpp"
+#include "webview/engine_window.hpp"
+#include "webview/loop_port.hpp"
+#include "webview/page_outbox.hpp"
+#include "webview/webview_shell.hpp"
+#include "webview/window_registry.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 // The bridge page script with the engine's way of posting messages put in.
 std::string bridge_page_script(std::string_view engine_connect);
@@ -35,6 +36,8 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     // Creates the configured windows, runs the start-up hook and then the loop.
     // Fails when a configured window cannot be made or cannot get its page.
     Result<> run();
+    // Runs `shell` and keeps it for the rest of the process (see the definition).
+    static Result<> run_for_good(std::unique_ptr<WebviewCore> shell);
 
     // ---- desktop::Windows, the same on every engine ----
     Result<> create_window(const desktop::WindowOptions& options) override;
@@ -65,6 +68,9 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     // The one place a page's message comes in: decoded, checked and answered.
     void page_message(const std::string& label, std::string origin, std::string_view message_json,
                       PageAnswer answer) override;
+    bool may_navigate(const std::string& label, std::string_view url) override;
+    void new_window_requested(const std::string& label, std::string_view url,
+                              std::string_view page_url, bool user_initiated) override;
     void engine_failed(const std::string& label, const std::string& error) override;
     void window_destroyed(const std::string& label) override;
 
@@ -109,6 +115,8 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     const std::thread::id loop_thread_ = std::this_thread::get_id();
     EventListeners listeners_;
     WindowRegistry<EngineWindow> windows_;
+    // Where each window's top-level page may go: the grants and its own page's origin.
+    std::map<std::string, std::vector<std::string>, std::less<>> navigable_;
     std::map<std::uint64_t, Waiting> waiting_;  // by a number of the core's own
     std::map<std::string, PageOutbox, std::less<>> outboxes_;
     // Gone with the bridge: what an engine reports later finds nothing to do.
@@ -118,4 +126,4 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     std::atomic<bool> exit_requested_ = false;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

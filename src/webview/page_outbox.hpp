@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 class PageOutbox {
   public:
@@ -36,4 +36,4 @@ class PageOutbox {
     std::size_t in_flight_ = 0;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

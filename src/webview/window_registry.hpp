@@ -12,7 +12,7 @@
 #include "base/result.hpp"
 #include "desktop/window.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 inline Failure no_window(std::string_view label) {
     return fail("no window labelled \"" + std::string(label) + "\"");
@@ -69,4 +69,4 @@ class WindowRegistry {
     std::set<std::string, std::less<>> configured_;
 };
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

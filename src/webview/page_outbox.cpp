@@ -1,8 +1,8 @@
-#include "platform/page_outbox.hpp"
+#include "webview/page_outbox.hpp"
 
 #include <algorithm>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 std::optional<std::string> PageOutbox::push(std::string message, Kind kind) {
     if (in_flight_ < max_in_flight && waiting_.empty()) {
@@ -30,4 +30,4 @@ void PageOutbox::reset() {
     in_flight_ = 0;
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,8 +1,8 @@
-#include "platform/bridge_rules.hpp"
+#include "webview/bridge_rules.hpp"
 
 #include <algorithm>
 
-namespace pellora::platform {
+namespace pellora::webview {
 
 namespace {
 
@@ -96,4 +96,4 @@ void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks,
     }
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview
