@@ -1,9 +1,7 @@
 #include "webview/bridge_messages.hpp"
 
-#include <algorithm>
-#include <charconv>
-
 #include "base/json_strict.hpp"
+#include "webview/bridge_limits.hpp"
 
 namespace pellora::webview {
 
@@ -37,32 +35,10 @@ Result<PageMessage> decode_page_message(std::string_view json_text) {
     PageMessage call{PageMessage::Kind::call, id->get<std::uint64_t>(), command->get<std::string>(),
                      json::object()};
     if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
-        if (!args->is_object()) return fail("command arguments must be a JSON object");
+        if (!args->is_object()) return fail(std::string(arguments_not_an_object));
         call.args = std::move(*args);
     }
     return call;
-}
-
-std::optional<std::uint64_t> call_id_at_head(std::string_view text) {
-    // Whitespace between the tokens is allowed, as any JSON writer may put it there.
-    constexpr std::string_view space = " \t\r\n";
-    const auto token = [&text, space](std::string_view expected) {
-        text.remove_prefix(std::min(text.find_first_not_of(space), text.size()));
-        if (!text.starts_with(expected)) return false;
-        text.remove_prefix(expected.size());
-        return true;
-    };
-    if (!token("{") || !token(R"("kind")") || !token(":") || !token(R"("call")") || !token(",") ||
-        !token(R"("id")") || !token(":") || !token(""))
-        return std::nullopt;
-    // 20 digits hold any 64-bit number; more is no call number.
-    const std::string_view digits = text.substr(0, 21);
-    std::uint64_t id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc() || end == digits.data()) return std::nullopt;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    if (!token(",") && !token("}")) return std::nullopt;
-    return id;
 }
 
 std::string reply_message(std::uint64_t id, const desktop::CommandOutcome& outcome) {

@@ -2,7 +2,6 @@
 // The page bridge's messages, the same on every engine: what a page's bridge
 // posts to the shell and what the shell posts back. Who is calling is never
 // read from a message: the engine names the window and the document's origin.
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +12,6 @@
 #include "desktop/command.hpp"
 
 namespace pellora::webview {
-
-// A page message past this is refused unread: nothing a page needs comes near it.
-inline constexpr std::size_t max_page_message_bytes = std::size_t{1} << 20;
-inline constexpr std::string_view too_large_message = "a call may carry at most 1 MiB";
 
 struct PageMessage {
     enum class Kind {
@@ -31,11 +26,6 @@ struct PageMessage {
 
 // {"kind":"hello"} or {"kind":"call","id":N,"cmd":"...","args":{...}}.
 Result<PageMessage> decode_page_message(std::string_view json_text);
-
-// The call number of a call message, read from its head alone
-// ({"kind":"call","id":N, as the bridge page writes it), so that a call can be
-// refused without parsing what it carries. Empty for anything else.
-std::optional<std::uint64_t> call_id_at_head(std::string_view json_text);
 
 // {"kind":"reply","id":N,"ok":true,"value":...} or with "ok":false,"error":"...".
 std::string reply_message(std::uint64_t id, const desktop::CommandOutcome& outcome);

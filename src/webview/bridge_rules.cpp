@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "webview/bridge_limits.hpp"
+
 namespace pellora::webview {
 
 namespace {
@@ -31,10 +33,8 @@ desktop::CommandOutcome unlisten(const desktop::CommandCall& call, EventListener
 }  // namespace
 
 Result<> may_call(const desktop::Grants& grants, std::string_view window, std::string_view origin) {
-    if (!desktop::Grants::window_allowed(window))
-        return fail("command not allowed in window \"" + std::string(window) + "\"");
-    if (!grants.origin_allowed(origin))
-        return fail("command not allowed from origin \"" + std::string(origin) + "\"");
+    if (!desktop::Grants::window_allowed(window)) return fail(window_refusal(window));
+    if (!grants.origin_allowed(origin)) return fail(origin_refusal(origin));
     return {};
 }
 
@@ -78,12 +78,9 @@ std::optional<desktop::CommandOutcome> run_shell_command(const desktop::CommandC
     return fail(call.name + " not allowed");
 }
 
-void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks,
-                 const desktop::Grants& grants, EventListeners& listeners, const AppInfo& info,
-                 const std::string& window, PostedCall call, const desktop::Reply& reply) {
-    // Checked before anything runs, shell commands included.
-    if (auto allowed = may_call(grants, window, call.origin); !allowed)
-        return reply(fail(std::move(allowed).error()));
+void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks, EventListeners& listeners,
+                 const AppInfo& info, const std::string& window, PostedCall call,
+                 const desktop::Reply& reply) {
     const desktop::CommandCall command{std::move(call.command), std::move(call.args), window,
                                        std::move(call.origin)};
     if (auto outcome = run_shell_command(command, listeners, info))

@@ -22,7 +22,8 @@ struct PostedCall {
     nlohmann::json args;
 };
 
-// Succeeds when the caller may call; otherwise says why it is refused.
+// Succeeds when the caller may call; otherwise says why it is refused. The one
+// check of who calls: before a message is read, and before any command runs.
 Result<> may_call(const desktop::Grants& grants, std::string_view window, std::string_view origin);
 
 // Event names: letters, digits and - / : _ only, so they are safe in any text.
@@ -52,11 +53,11 @@ std::optional<desktop::CommandOutcome> run_shell_command(const desktop::CommandC
                                                          EventListeners& listeners,
                                                          const AppInfo& info);
 
-// One call from a page of `window`, checked and run: refused unless the window
-// and origin may call, then the shell's own commands, then the application's
+// One call from a page of `window` that may call (may_call, checked once as the
+// message comes in): the shell's own commands, else the application's
 // dispatcher. `reply` may be answered later.
-void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks,
-                 const desktop::Grants& grants, EventListeners& listeners, const AppInfo& info,
-                 const std::string& window, PostedCall call, const desktop::Reply& reply);
+void answer_call(desktop::Shell& shell, const desktop::ShellHooks& hooks, EventListeners& listeners,
+                 const AppInfo& info, const std::string& window, PostedCall call,
+                 const desktop::Reply& reply);
 
 }  // namespace pellora::webview

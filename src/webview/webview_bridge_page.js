@@ -1,9 +1,10 @@
 // What page scripts see as window.__PELLORA__, on every engine. The engine's
 // own few lines come in as `connect`: given the function that takes the
 // shell's messages, it returns the function that posts one to the shell, or
-// null where this document has no channel. Who is calling is the engine's to
-// say, never anything the page passes here.
-((connect) => {
+// null where this document has no channel. `limits` are the shell's own
+// (webview/bridge_limits.hpp): the largest call and the refusals' texts. Who is
+// calling is the engine's to say, never anything the page passes here.
+((connect, limits) => {
     if (Object.prototype.hasOwnProperty.call(window, "__PELLORA__")) return;
     // Taken now, so later page code cannot break the bridge by replacing them.
     const freeze = Object.freeze;
@@ -11,7 +12,7 @@
     const log_error = console.error.bind(console);
     const stringify = JSON.stringify;
     const utf8 = new TextEncoder();
-    const max_message = 1048576;  // the shell reads no larger call
+    const max_message = limits.maxMessage;
 
     const pending = new Map();   // call number -> its promise's settlers
     const handlers = new Map();  // handler number -> {event, handler}
@@ -49,12 +50,12 @@
     function invoke(cmd, args) {
         return new Promise((resolve, reject) => {
             if (!post) {
-                reject("command not allowed from a frame");
+                reject(limits.noChannel);
                 return;
             }
             // As the shell would answer it: arguments are an object or nothing.
             if (args !== undefined && args !== null && (typeof args !== "object" || is_array(args))) {
-                reject("command arguments must be a JSON object");
+                reject(limits.notAnObject);
                 return;
             }
             const id = next_call++;
@@ -63,7 +64,7 @@
                 // Counted as sent; a UTF-16 unit is at most 3 bytes, so most calls need no count.
                 const text = stringify(message);
                 if (text.length * 3 > max_message && utf8.encode(text).length > max_message) {
-                    reject("a call may carry at most 1 MiB");
+                    reject(limits.tooLarge);
                     return;
                 }
                 post(message);

@@ -1,5 +1,6 @@
 // WebviewCore, its page bridge: messages from pages, their answers, and events
 // to listening pages (the windows and the loop are in webview_core.cpp).
+#include "webview/bridge_limits.hpp"
 #include "webview/bridge_messages.hpp"
 #include "webview/webview_core.hpp"
 
@@ -10,9 +11,13 @@ extern const std::string_view webview_bridge_page_js;
 namespace pellora::webview {
 
 std::string bridge_page_script(std::string_view engine_connect) {
-    // The page script is a function of the engine's connect function.
+    // The page script is a function of the engine's connect function and the limits.
     std::string script(embedded::webview_bridge_page_js);
-    script.append("(").append(engine_connect).append(");\n");
+    script.append("(")
+        .append(engine_connect)
+        .append(", ")
+        .append(bridge_limits_json())
+        .append(");\n");
     return script;
 }
 
@@ -50,7 +55,7 @@ void WebviewCore::page_message(const std::string& label, std::string origin,
             else if (!loop->closed())
                 task();
         });
-    answer_call(*this, hooks_, config_.grants, listeners_, info_, label,
+    answer_call(*this, hooks_, listeners_, info_, label,
                 {std::move(origin), std::move(message->command), std::move(message->args)}, reply);
 }
 

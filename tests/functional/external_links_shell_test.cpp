@@ -96,8 +96,7 @@ window.open = function () {
     };
     const auto config = main_page_config(site, "main.html");
     // The app's own command table, opening through the platform's browser.
-    const app::CommandTable commands(config.grants,
-                                     app::page_commands({{},
+    const app::CommandTable commands(app::page_commands({{},
                                                          [&calls](const std::string& url) {
                                                              {
                                                                  std::lock_guard lock(calls.mutex);

@@ -60,14 +60,12 @@ class CommandTableTest : public ::testing::Test {
     std::vector<std::string> lines_, saved_, opened_, updater_;
     std::shared_ptr<flea_host::FleaHost> host_;
     flea_host::FleaHost* running_ = nullptr;  // what the table finds: none until set
-    const CommandTable table_{
-        desktop::Grants{{service, dev}},
-        page_commands({[this] { return running_; },
-                       [this](const std::string& url) { opened_.push_back(url); },
-                       [this](desktop::Shell&, std::string_view name, const json& args) {
-                           updater_.push_back(std::string(name) + " " + args.dump());
-                           return desktop::CommandOutcome(nlohmann::ordered_json(name));
-                       }})};
+    const CommandTable table_{page_commands(
+        {[this] { return running_; }, [this](const std::string& url) { opened_.push_back(url); },
+         [this](desktop::Shell&, std::string_view name, const json& args) {
+             updater_.push_back(std::string(name) + " " + args.dump());
+             return desktop::CommandOutcome(nlohmann::ordered_json(name));
+         }})};
 };
 
 TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
@@ -139,7 +137,6 @@ TEST(UpdaterCommands, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
     std::shared_future<void> gate = release.get_future().share();
     std::atomic<int> operations = 0;
     const CommandTable table{
-        desktop::Grants{{service}},
         page_commands({{},
                        {},
                        [&operations, gate](desktop::Shell&, std::string_view name,
@@ -240,43 +237,37 @@ TEST_F(CommandTableTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
     EXPECT_FALSE(overlay());
 }
 
-TEST_F(CommandTableTest, RefusesWindowsAndOriginsOutsideTheGrants) {
+// Who may call at all is the bridge's one check before the table (bridge_rules_test,
+// webview_core_test); the table narrows the updater's rows to the main window.
+TEST_F(CommandTableTest, UpdaterRowsAnswerTheMainWindowOnly) {
     running_ = host_.get();
     const struct {
         const char* name;
         const char* window;
-        const char* origin;
         bool allowed;
     } cases[] = {
-        {"flea_scan_now", "main", service, true},
-        {"flea_scan_now", "flea-overlay", dev, true},
-        {"flea_scan_now", "other", service, false},
-        {"flea_scan_now", "main", "https://evil.example", false},
-        {"flea_scan_now", "main", "http://localhost:3001", false},
-        {"flea_scan_now", "main", "http://127.0.0.1:3000", false},
-        {"flea_scan_now", "main", "http://pellora.app", false},
-        {"flea_scan_now", "main", "null", false},
-        {"updater:check", "main", service, true},
-        {"updater:download_and_install", "main", dev, true},
-        {"updater:check", "flea-overlay", service, false},
-        {"updater:install", "other", service, false},
-        {"unknown_command", "main", "https://evil.example", false},
+        {"flea_scan_now", "main", true},          {"flea_scan_now", "flea-overlay", true},
+        {"updater:check", "main", true},          {"updater:download_and_install", "main", true},
+        {"updater:check", "flea-overlay", false}, {"updater:install", "other", false},
+        {"updater:download", "Main", false},
     };
     for (const auto& c : cases) {
         lines_.clear();
         updater_.clear();
         std::promise<desktop::CommandOutcome> answered;
-        table_.dispatch(shell_, {c.name, json::object(), c.window, c.origin},
+        table_.dispatch(shell_, {c.name, json::object(), c.window, service},
                         desktop::Reply([&answered](desktop::CommandOutcome outcome) {
                             answered.set_value(std::move(outcome));
                         }));
         auto future = answered.get_future();
         ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const auto out = future.get();
-        EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window << " " << c.origin;
+        EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window;
         EXPECT_EQ(lines_.size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
         if (!c.allowed) {
-            EXPECT_NE(out.error().find("not allowed"), std::string::npos) << out.error();
+            EXPECT_EQ(out.error(), "command " + std::string(c.name) +
+                                       " is not allowed for window \"" + c.window +
+                                       "\" at origin " + service);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "webview/bridge_limits.hpp"
 #include "webview/bridge_messages.hpp"
 #include "webview/webview_core.hpp"
 

@@ -93,8 +93,7 @@ TEST(BrowserUrl, OnlyExactLowerCaseHttpPrefixes) {
 
 TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
     // The app's own command, opening through the platform's browser.
-    const CommandTable commands({{"http://localhost:3000"}},
-                                page_commands({{}, platform::open_in_browser, {}}));
+    const CommandTable commands(page_commands({{}, platform::open_in_browser, {}}));
     test::RecordingShell shell;
     const auto open_external = [&](const std::string& url) {
         std::optional<desktop::CommandOutcome> answer;

@@ -16,9 +16,18 @@ const vm = require("node:vm");
 
 const src = path.join(__dirname, "..", "..", "src");
 const page = fs.readFileSync(path.join(src, "webview", "webview_bridge_page.js"), "utf8");
+// The shell's limits as it hands them to the script (webview/bridge_limits.cpp;
+// webview_core_test checks that the script carries exactly these).
+const limits = {
+  maxMessage: 1048576,
+  tooLarge: "a call may carry at most 1 MiB",
+  notAnObject: "command arguments must be a JSON object",
+  noChannel: "command not allowed from a frame",
+};
 // As the shell composes it (webview/webview_core_bridge.cpp).
 const script = (connect) =>
-  page + "(" + fs.readFileSync(path.join(src, "platform", connect), "utf8") + ");\n";
+  page + "(" + fs.readFileSync(path.join(src, "platform", connect), "utf8") + ", " +
+  JSON.stringify(limits) + ");\n";
 const scripts = {
   webview2: script(path.join("windows", "webview2_bridge_connect.js")),
   webkit: script(path.join("linux", "webkit_bridge_connect.js")),

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/webkit_script_reply.hpp"
-#include "webview/bridge_messages.hpp"
+#include "webview/bridge_limits.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view webkit_bridge_world_js;
@@ -40,9 +40,7 @@ std::string bridge_world_script(const std::optional<std::vector<std::string>>& c
     script.append("(")
         .append(allowed.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
         .append(", ")
-        .append(std::to_string(webview::max_page_message_bytes))
-        .append(", ")
-        .append(nlohmann::json(webview::too_large_message).dump())
+        .append(webview::bridge_limits_json())
         .append(");\n");
     return script;
 }
