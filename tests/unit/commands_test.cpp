@@ -31,7 +31,7 @@ class CommandTableTest : public ::testing::Test {
     CommandTableTest() {
         test::FleaHostSetup setup;
         setup.helper =
-            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(pipe_));
         setup.files.config_dir = [] { return std::filesystem::path("/cfg"); };
         setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> Result<> {
@@ -57,7 +57,8 @@ class CommandTableTest : public ::testing::Test {
     }
 
     test::FakeShell shell_;
-    std::vector<std::string> lines_, saved_, opened_, updater_;
+    const std::shared_ptr<test::PipeRecord> pipe_ = std::make_shared<test::PipeRecord>();
+    std::vector<std::string> saved_, opened_, updater_;
     std::shared_ptr<flea_host::FleaHost> host_;
     flea_host::FleaHost* running_ = nullptr;  // what the table finds: none until set
     const CommandTable table_{page_commands(
@@ -95,9 +96,9 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
                           "  \"offsetX\": -40,\n  \"offsetY\": 18\n}"});
     ASSERT_TRUE(overlay());
 
-    lines_.clear();
+    pipe_->clear();
     EXPECT_TRUE(call("flea_scan_now", json::object())->is_null());
-    EXPECT_EQ(lines_, std::vector<std::string>{"{\"t\":\"scan\"}\n"});
+    EXPECT_EQ(pipe_->lines(), std::vector<std::string>{"{\"t\":\"scan\"}\n"});
 
     EXPECT_TRUE(call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}},
                      "flea-overlay", service)
@@ -201,7 +202,7 @@ TEST_F(CommandTableTest, NamesAreExactAndCaseSensitive) {
         EXPECT_FALSE(out.has_value()) << name;
         EXPECT_EQ(out.error(), "command " + std::string(name) + " not found") << name;
     }
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(pipe_->lines().empty());
     EXPECT_TRUE(updater_.empty());
 }
 
@@ -252,7 +253,7 @@ TEST_F(CommandTableTest, UpdaterRowsAnswerTheMainWindowOnly) {
         {"updater:download", "Main", false},
     };
     for (const auto& c : cases) {
-        lines_.clear();
+        pipe_->clear();
         updater_.clear();
         std::promise<desktop::CommandOutcome> answered;
         table_.dispatch(shell_, {c.name, json::object(), c.window, service},
@@ -263,7 +264,7 @@ TEST_F(CommandTableTest, UpdaterRowsAnswerTheMainWindowOnly) {
         ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const auto out = future.get();
         EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window;
-        EXPECT_EQ(lines_.size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
+        EXPECT_EQ(pipe_->lines().size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
         if (!c.allowed) {
             EXPECT_EQ(out.error(), "command " + std::string(c.name) +
                                        " is not allowed for window \"" + c.window +

@@ -367,23 +367,11 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
     EXPECT_TRUE(fs::is_directory(file()));
 }
 
-class SinkToString : public ByteSink {
-  public:
-    explicit SinkToString(std::shared_ptr<std::string> out) : out_(std::move(out)) {}
-    WriteOutcome write_all(std::string_view bytes) override {
-        out_->append(bytes);
-        return {};
-    }
-
-  private:
-    std::shared_ptr<std::string> out_;
-};
-
 TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
     test::RecordingShell shell;
-    auto written = std::make_shared<std::string>();
+    auto written = std::make_shared<test::PipeRecord>();
     test::FleaHostSetup setup;
-    setup.helper = std::make_unique<HelperLink>(std::make_unique<SinkToString>(written));
+    setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(written));
     const auto host = test::make_flea_host(shell, std::move(setup));
     std::ostringstream err;
 
@@ -399,7 +387,7 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
     const ProvisionResult found{dir, false, {4113088, sha}, std::nullopt};
     report_language_data(*host, found, err);
 
-    EXPECT_EQ(*written,
+    EXPECT_EQ(written->text(),
               "{\"t\":\"tessdata\",\"dir\":\"/data/tess\xEF\xBF\xBD"
               "data\",\"size\":4113088,\"sha256\":\"" +
                   sha + "\"}\n");
@@ -411,7 +399,7 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
     report_language_data(*host, passed_over, err);
     EXPECT_EQ(err.str(),
               "flea: TESSDATA_PREFIX is passed over: /p/eng.traineddata: a symbolic link\n");
-    EXPECT_EQ(*written,
+    EXPECT_EQ(written->text(),
               "{\"t\":\"tessdata\",\"dir\":\"/d\",\"size\":1,\"sha256\":\"" + sha + "\"}\n");
     EXPECT_TRUE(shell.emitted().empty());
 }

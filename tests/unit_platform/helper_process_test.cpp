@@ -14,6 +14,7 @@
 
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
+#include "flea_host/helper_input.hpp"
 #include "flea_host/supervisor.hpp"
 #include "platform/process.hpp"
 #include "support/fake_shell.hpp"
@@ -76,7 +77,7 @@ TEST(SpawnHelper, AMissingProgramIsAnErrorText) {
 TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
     auto p = platform::spawn_helper("/bin/cat", {});
     ASSERT_TRUE(p) << p.error();
-    EXPECT_TRUE(p->input->write_all("line one\n"));
+    EXPECT_TRUE(flea_host::write_helper_line(*p->input, "line one\n"));
     std::array<char, 64> block{};
     const auto n = p->output->read(block);
     ASSERT_TRUE(n) << n.error();
@@ -85,7 +86,7 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
     p->output.reset();
     flea_host::WriteOutcome written;
     ASSERT_TRUE(wait_for([&] {
-        written = p->input->write_all(std::string(4096, 'x'));
+        written = flea_host::write_helper_line(*p->input, std::string(4096, 'x'));
         return !written;
     }));
     EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::failed);
@@ -124,23 +125,6 @@ TEST(SpawnHelper, AChildThatOutlivesItsOutputIsReapedWhenItEnds) {
     EXPECT_TRUE(fs::exists(proc));
     // Gone entirely once it ends, not left as a zombie.
     EXPECT_TRUE(wait_for([&] { return !fs::exists(proc); }));
-}
-
-// A helper that never reads: once its input pipe is full, a write comes back
-// at once with nothing written instead of holding the shell's thread.
-TEST(SpawnHelper, WritesToAHelperThatDoesNotReadReturnAtOnceWhenThePipeIsFull) {
-    auto p = platform::spawn_helper("/bin/sleep", {"5"});
-    ASSERT_TRUE(p) << p.error();
-    const std::string line(100, 'x');
-    flea_host::WriteOutcome written;
-    int lines = 0;
-    while ((written = p->input->write_all(line + "\n")) && lines < 100000) ++lines;
-    ASSERT_FALSE(written) << "the pipe never filled";
-    EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::input_full);
-    EXPECT_EQ(written.error(), flea_host::helper_input_full);
-    EXPECT_GT(lines, 100);  // the pipe held what fitted
-    // Still full, still at once.
-    EXPECT_EQ(p->input->write_all(line + "\n").kind(), flea_host::WriteOutcome::Kind::input_full);
 }
 
 // The flea host end to end over real pipes, with a fake window system.

@@ -92,38 +92,25 @@ class SigpipeBlock {
     bool raised_ = false;
 };
 
+// The descriptor is non-blocking: a piece up to PIPE_BUF bytes goes whole or not at all.
 class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
-    // The descriptor is non-blocking: a line up to PIPE_BUF bytes goes whole or
-    // not at all; a longer one that has begun gets a bounded wait to finish.
-    flea_host::WriteOutcome write_all(std::string_view bytes) override {
+    Result<std::size_t> write_some(std::string_view bytes) override {
         SigpipeBlock guard;
-        const auto deadline =
-            std::chrono::steady_clock::now() + flea_host::helper_line_finish_limit;
-        bool begun = false;
-        while (!bytes.empty()) {
+        for (;;) {
             const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n >= 0) {
-                begun = true;
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
+            if (n >= 0) return static_cast<std::size_t>(n);
             const int code = errno;
             if (code == EINTR) continue;
-            if (code == EAGAIN || code == EWOULDBLOCK) {
-                if (!begun) return flea_host::WriteOutcome::input_full();
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) return flea_host::WriteOutcome::line_torn();
-                pollfd writable{fd_.get(), POLLOUT, 0};
-                ::poll(&writable, 1, static_cast<int>(left.count()));
-                continue;
-            }
+            if (code == EAGAIN || code == EWOULDBLOCK) return std::size_t{0};
             if (code == EPIPE) guard.note_epipe();
-            return flea_host::WriteOutcome::failed(errno_text(code));
+            return fail(errno_text(code));
         }
-        return {};
+    }
+    void wait_writable(std::chrono::milliseconds limit) override {
+        pollfd writable{fd_.get(), POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(limit.count()));
     }
 
   private:

@@ -1,6 +1,6 @@
-// The helper's input pipe on Windows: a helper that stops reading costs the
-// shell a dropped message, never a blocked thread. The helper here is this
-// test program started again, which then only waits.
+// What the helper inherits on Windows: its pipe ends and nothing else of the
+// shell's handles. The helper here is this test program started again, which
+// reports what it was given. (Its pipes' write rule: tests/unit/helper_pipe_test.cpp.)
 #include <windows.h>
 
 #include <array>
@@ -10,26 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "flea_host/helper_process.hpp"
 #include "platform/helper_spawn.hpp"
 #include "platform/process.hpp"
 
 namespace pellora::platform {
 namespace {
 
-constexpr const char* child_variable = "PELLORA_PIPE_TEST_CHILD";
-
-// Runs only in the started copy: reads nothing, ends after a while.
-TEST(HelperPipeChild, WaitsWithoutReading) {
-    if (!std::getenv(child_variable)) GTEST_SKIP() << "runs only as the started helper";
-    Sleep(10000);
-}
-
 constexpr const char* handle_variable = "PELLORA_PIPE_TEST_HANDLE";
 
 // Runs only in the started copy: says whether the handle value it was given is the
 // parent's signalled event, that is whether the handle was inherited.
-TEST(HelperPipeChild, ReportsTheParentsEvent) {
+TEST(HelperHandlesChild, ReportsTheParentsEvent) {
     const char* value = std::getenv(handle_variable);
     if (!value) GTEST_SKIP() << "runs only as the started helper";
     const auto handle = reinterpret_cast<HANDLE>(std::strtoull(value, nullptr, 10));
@@ -43,7 +34,7 @@ TEST(HelperPipeChild, ReportsTheParentsEvent) {
 }
 
 // The helper gets its pipe ends and nothing else of the shell's inheritable handles.
-TEST(HelperPipe, TheHelperInheritsItsPipesOnly) {
+TEST(HelperHandles, TheHelperInheritsItsPipesOnly) {
     const auto self = current_executable();
     ASSERT_TRUE(self) << self.error();
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -51,7 +42,7 @@ TEST(HelperPipe, TheHelperInheritsItsPipesOnly) {
     ASSERT_TRUE(event);
     const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
     _putenv_s(handle_variable, value.c_str());
-    auto helper = spawn_helper(*self, {"--gtest_filter=HelperPipeChild.ReportsTheParentsEvent"});
+    auto helper = spawn_helper(*self, {"--gtest_filter=HelperHandlesChild.ReportsTheParentsEvent"});
     _putenv_s(handle_variable, "");
     ASSERT_TRUE(helper) << helper.error();
     std::string output;
@@ -66,25 +57,6 @@ TEST(HelperPipe, TheHelperInheritsItsPipesOnly) {
     // The report is one line among gtest's own.
     EXPECT_NE(output.find("not inherited\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("\ninherited\n"), std::string::npos) << output;
-}
-
-TEST(HelperPipe, WritesReturnAtOnceWhenTheHelperStopsReading) {
-    const auto self = current_executable();
-    ASSERT_TRUE(self) << self.error();
-    _putenv_s(child_variable, "1");
-    auto helper = spawn_helper(*self, {"--gtest_filter=HelperPipeChild.*"});
-    _putenv_s(child_variable, "");
-    ASSERT_TRUE(helper) << helper.error();
-    const std::string line(100, 'x');
-    flea_host::WriteOutcome written;
-    int lines = 0;
-    while ((written = helper->input->write_all(line + "\n")) && lines < 100000) ++lines;
-    ASSERT_FALSE(written) << "the pipe never filled";
-    EXPECT_EQ(written.kind(), flea_host::WriteOutcome::Kind::input_full);
-    EXPECT_EQ(written.error(), flea_host::helper_input_full);
-    EXPECT_GT(lines, 10);  // the pipe held what fitted
-    EXPECT_EQ(helper->input->write_all(line + "\n").kind(),
-              flea_host::WriteOutcome::Kind::input_full);
 }
 
 }  // namespace
