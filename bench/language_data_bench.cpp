@@ -8,7 +8,7 @@
 
 #include "app/config.hpp"
 #include "ext/sha256.hpp"
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 #include "platform/files.hpp"
 
 namespace {

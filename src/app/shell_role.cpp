@@ -1,7 +1,7 @@
 #include "app/assembly.hpp"
 #include "app/language_data_env.hpp"
 #include "app/roles.hpp"
-#include "app/update_task.hpp"
+#include "app/updater/platform_updater.hpp"
 #include "platform/config_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/helper_spawn.hpp"
@@ -24,12 +24,12 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     services.language_data = make_language_data(config);
     services.open_in_browser = platform::open_in_browser;
     services.start_update_task = [config](desktop::Shell& shell) {
-        start_update_task(shell, config);
+        updater::start_update_task(shell, config.updater, config.version);
     };
-    services.updater_command = [config, page = std::make_shared<UpdaterPageState>()](
-                                   desktop::Shell& shell, std::string_view name,
-                                   const nlohmann::json& call_args) {
-        return updater_command(shell, config, *page, name, call_args);
+    services.updater_command = [config, page = std::make_shared<updater::UpdaterPageState>()](
+                                   desktop::Shell& shell, updater::PageOperation operation) {
+        return updater::run_platform_page_operation(shell, config.updater, config.version, *page,
+                                                    operation);
     };
 
     webview::ShellConfig shell;

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/update_flow.hpp"
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
+#include "app/updater/platform_updater.hpp"
+#include "app/updater/update_flow.hpp"
 #include "ext/minisign.hpp"
 #include "functional/webview_harness.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/http.hpp"
+#include "platform/linux/update_package_linux.hpp"
 #include "platform/self_update.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
@@ -139,29 +141,27 @@ class UpdatePromptTest : public ::testing::Test {
         ASSERT_TRUE(display);
     }
 
-    app::UpdateFlowDeps flow_deps() {
-        app::UpdateFlowDeps deps;
-        deps.obtain = [this]() -> Result<std::unique_ptr<app::Updater>> {
-            app::UpdaterParts parts;
-            parts.http = platform::make_http_client();
-            parts.endpoint = origin + "/files/latest.json";
-            parts.current_version = "0.5.1";
-            parts.platform_key = "linux-x86_64";
-            parts.create_package = [this] { return platform::create_package_file_in(dir / "app"); };
-            parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
-                                                            platform::PackageFile& package) {
-                return ext::minisign_verify_pieces(
-                    key, sig, [&package](const auto& piece) { return package.read(piece); });
+    app::updater::UpdateFlowDeps flow_deps() {
+        app::updater::UpdateFlowDeps deps;
+        deps.obtain = [this]() -> Result<std::unique_ptr<app::updater::Updater>> {
+            // The product's updater, installing into the test's folder.
+            auto parts = app::updater::platform_updater_parts(
+                {origin + "/files/latest.json",
+                 ext::base64_encode(test::bytes_of(read_file(dir / "k.pub")))},
+                "0.5.1", {});
+            if (!parts) return fail(parts.error());
+            parts->create_package = [this] {
+                return platform::linux::create_package_file_in(dir / "app");
             };
-            parts.install = [this](platform::PackageFile& package) -> Result<> {
+            parts->installable = {};
+            parts->install = [this](platform::PackageFile& package) -> Result<> {
                 if (install_fails)
                     return fail("replacing " + target.string() + ": Read-only file system");
-                return platform::replace_executable(target, package);
+                return platform::linux::replace_executable(target, package);
             };
-            parts.restart = [this] { ++restarts; };
-            parts.base64_decode = ext::base64_decode;
-            return std::unique_ptr<app::Updater>(
-                app::ManifestUpdater::create(std::move(parts)).value());
+            parts->restart = [this] { ++restarts; };
+            return std::unique_ptr<app::updater::Updater>(
+                app::updater::ManifestUpdater::create(std::move(*parts)).value());
         };
         deps.ask = platform::ask_yes_no;
         deps.tell = platform::show_error;
@@ -180,8 +180,8 @@ class UpdatePromptTest : public ::testing::Test {
         run_shell(config, {}, [&](desktop::Shell& shell) {
             ASSERT_EQ(site.wait_report("loaded"), "loaded");
             std::ostringstream err;
-            auto flow =
-                std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+            auto flow = std::async(std::launch::async,
+                                   [&] { app::updater::run_update_flow(flow_deps(), err); });
             const auto dialog = wait_for_window(display.get(), "Pellora update");
             ASSERT_TRUE(dialog && *dialog != Window{0}) << "no prompt";
             // The loop serves the page while the prompt is open.
@@ -225,7 +225,8 @@ TEST_F(UpdatePromptTest, AFailedInstallIsShownInADialog) {
     run_shell(main_page_config(site, "main.html"), {}, [&](desktop::Shell& shell) {
         ASSERT_EQ(site.wait_report("loaded"), "loaded");
         std::ostringstream err;
-        auto flow = std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+        auto flow = std::async(std::launch::async,
+                               [&] { app::updater::run_update_flow(flow_deps(), err); });
         const auto prompt = wait_for_window(display.get(), "Pellora update");
         ASSERT_TRUE(prompt && *prompt != Window{0}) << "no prompt";
         ASSERT_TRUE(answer(display.get(), *prompt, "y"));

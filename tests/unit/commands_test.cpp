@@ -24,6 +24,15 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* service = "https://pellora.app";
+
+// Which of the updater's operations a row ran.
+std::string operation_name(updater::PageOperation operation) {
+    if (operation == updater::page_check) return "check";
+    if (operation == updater::page_download) return "download";
+    if (operation == updater::page_install) return "install";
+    if (operation == updater::page_download_and_install) return "download_and_install";
+    return "another";
+}
 constexpr const char* dev = "http://localhost:3000";
 
 class CommandTableTest : public ::testing::Test {
@@ -63,9 +72,9 @@ class CommandTableTest : public ::testing::Test {
     flea_host::FleaHost* running_ = nullptr;  // what the table finds: none until set
     const CommandTable table_{page_commands(
         {[this] { return running_; }, [this](const std::string& url) { opened_.push_back(url); },
-         [this](desktop::Shell&, std::string_view name, const json& args) {
-             updater_.push_back(std::string(name) + " " + args.dump());
-             return desktop::CommandOutcome(nlohmann::ordered_json(name));
+         [this](desktop::Shell&, updater::PageOperation operation) {
+             updater_.push_back(operation_name(operation));
+             return desktop::CommandOutcome(nlohmann::ordered_json(operation_name(operation)));
          }})};
 };
 
@@ -126,27 +135,28 @@ TEST_F(CommandTableTest, UpdaterCommandsAnswerLaterFromAThreadOfTheirOwn) {
         ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_EQ(future.get().value(), name);
     }
+    // Each row runs its own operation.
     EXPECT_EQ(updater_,
-              (std::vector<std::string>{R"(check {"a":1})", R"(download {"a":1})",
-                                        R"(install {"a":1})", R"(download_and_install {"a":1})"}));
+              (std::vector<std::string>{"check", "download", "install", "download_and_install"}));
 }
 
 // A server that has not answered: every call made meanwhile waits for the one
 // operation under way, on its one thread, or is refused.
-TEST(UpdaterCommands, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
+TEST(UpdaterRows, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     std::atomic<int> operations = 0;
-    const CommandTable table{
-        page_commands({{},
-                       {},
-                       [&operations, gate](desktop::Shell&, std::string_view name,
-                                           const json&) -> desktop::CommandOutcome {
-                           const int nth = ++operations;
-                           gate.wait();
-                           if (nth == 2) throw std::runtime_error("server went away");
-                           return nlohmann::ordered_json{{"asked", name}, {"operation", nth}};
-                       }})};
+    const CommandTable table{page_commands(
+        {{},
+         {},
+         [&operations, gate](desktop::Shell&,
+                             updater::PageOperation operation) -> desktop::CommandOutcome {
+             const int nth = ++operations;
+             gate.wait();
+             if (nth == 2) throw std::runtime_error("server went away");
+             return nlohmann::ordered_json{{"asked", operation_name(operation)},
+                                           {"operation", nth}};
+         }})};
     test::FakeShell shell;
     std::mutex mutex;
     std::vector<desktop::CommandOutcome> answers;

@@ -15,13 +15,10 @@
 namespace pellora::ext {
 namespace {
 
+using test::bytes_of;
 using test::read_file;
 
 namespace fs = std::filesystem;
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 class MinisignTest : public ::testing::Test {
   protected:

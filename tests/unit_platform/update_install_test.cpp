@@ -12,11 +12,12 @@
 #include <sstream>
 
 #include "app/config.hpp"
-#include "app/update_flow.hpp"
-#include "app/update_task.hpp"
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
+#include "app/updater/platform_updater.hpp"
+#include "app/updater/update_flow.hpp"
 #include "ext/minisign.hpp"
 #include "platform/http.hpp"
+#include "platform/linux/update_package_linux.hpp"
 #include "platform/self_update.hpp"
 #include "support/fake_shell.hpp"
 #include "support/file_server.hpp"
@@ -24,21 +25,15 @@
 #include "support/minisign_cli.hpp"
 #include "support/scratch_dir.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
+using test::bytes_of;
 using test::read_file;
+using test::write_file;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 class UpdateInstallTest : public ::testing::Test {
   protected:
@@ -73,24 +68,21 @@ class UpdateInstallTest : public ::testing::Test {
     std::string run_flow(bool yes, int& prompts, int& restarts) {
         UpdateFlowDeps deps;
         deps.obtain = [&]() -> Result<std::unique_ptr<Updater>> {
-            UpdaterParts parts;
-            parts.http = platform::make_http_client();
-            parts.endpoint = origin + "/files/latest.json";
-            parts.current_version = "0.5.1";
-            parts.platform_key = "linux-x86_64";
-            parts.create_package = [this] { return platform::create_package_file_in(dir / "app"); };
-            parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
-                                                            platform::PackageFile& package) {
-                return ext::minisign_verify_pieces(
-                    key, sig, [&package](const auto& piece) { return package.read(piece); });
+            // The product's updater, installing into the test's folder.
+            auto parts =
+                platform_updater_parts({origin + "/files/latest.json",
+                                        ext::base64_encode(bytes_of(read_file(dir / "k.pub")))},
+                                       "0.5.1", {});
+            if (!parts) return fail(parts.error());
+            parts->create_package = [this] {
+                return platform::linux::create_package_file_in(dir / "app");
             };
-            parts.installable = [this] { return platform::can_replace_executable(target); };
-            parts.install = [this](platform::PackageFile& package) {
-                return platform::replace_executable(target, package);
+            parts->installable = [this] { return platform::linux::can_replace_executable(target); };
+            parts->install = [this](platform::PackageFile& package) {
+                return platform::linux::replace_executable(target, package);
             };
-            parts.restart = [&] { ++restarts; };
-            parts.base64_decode = ext::base64_decode;
-            return std::unique_ptr<Updater>(ManifestUpdater::create(std::move(parts)).value());
+            parts->restart = [&] { ++restarts; };
+            return std::unique_ptr<Updater>(ManifestUpdater::create(std::move(*parts)).value());
         };
         deps.ask = [&](const std::string&, const std::string&) {
             ++prompts;
@@ -161,7 +153,7 @@ TEST_F(UpdateInstallTest, SameVersionAndUnreachableService) {
 }
 
 TEST(ReplaceExecutable, FailsCleanlyWhereItCannotWrite) {
-    const auto created = platform::create_package_file_in("/nonexistent-dir");
+    const auto created = platform::linux::create_package_file_in("/nonexistent-dir");
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error(), "creating a file in /nonexistent-dir: No such file or directory");
 }
@@ -202,7 +194,7 @@ TEST(CanReplaceExecutable, TheExecutableAndItsFolderMustBeWritable) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) std::_Exit(2);
-            const auto checked = platform::can_replace_executable(exe);
+            const auto checked = platform::linux::can_replace_executable(exe);
             const std::string text = checked ? std::string("ok") : checked.error();
             const bool written =
                 ::write(answer[1], text.data(), text.size()) == ssize_t(text.size());
@@ -240,7 +232,7 @@ TEST(PackageFile, UnnamedUntilInstalledAndGoneWhenDropped) {
     };
     for (const bool install : {false, true}) {
         SCOPED_TRACE(install);
-        auto made = platform::create_package_file_in(scratch.path());
+        auto made = platform::linux::create_package_file_in(scratch.path());
         ASSERT_TRUE(made) << made.error();
         auto& package = **made;
         EXPECT_EQ(package.read([](auto) {}).error(), "the package is not sealed");
@@ -253,7 +245,7 @@ TEST(PackageFile, UnnamedUntilInstalledAndGoneWhenDropped) {
         ASSERT_TRUE(package.read([&](auto piece) { read.append(piece.begin(), piece.end()); }));
         EXPECT_EQ(read, "#!/bin/sh\necho new\n");
         if (install) {
-            ASSERT_TRUE(platform::replace_executable(exe, package));
+            ASSERT_TRUE(platform::linux::replace_executable(exe, package));
             EXPECT_EQ(read_file(exe), "#!/bin/sh\necho new\n");
             EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0755));
         }
@@ -280,9 +272,10 @@ TEST(UpdateTask, ABuildWithoutSelfUpdateNeverAsksTheService) {
     for (const bool self_update : {true, false}) {
         SCOPED_TRACE(self_update);
         config.updater.self_update = self_update;
-        start_update_task(shell, config);
+        start_update_task(shell, config.updater, config.version);
         UpdaterPageState page;
-        const auto answered = updater_command(shell, config, page, "check", nlohmann::json());
+        const auto answered =
+            run_platform_page_operation(shell, config.updater, config.version, page, page_check);
         if (self_update) {
             ASSERT_TRUE(answered) << answered.error();
             EXPECT_TRUE(answered->is_null()) << "this version is the newest";
@@ -311,7 +304,7 @@ TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::restart_on_exit(script);
+        platform::linux::restart_on_exit(script);
         std::exit(0);
     }
     int status = 0;
@@ -332,4 +325,4 @@ TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
 }
 
 }  // namespace
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -10,9 +10,9 @@
 #include <random>
 #include <utility>
 
-#include "platform/self_update.hpp"
+#include "platform/linux/update_package_linux.hpp"
 
-namespace pellora::platform {
+namespace pellora::platform::linux {
 namespace {
 
 std::string errno_text(int code = errno) {
@@ -157,12 +157,6 @@ Result<std::unique_ptr<PackageFile>> create_package_file_in(const std::filesyste
     return std::unique_ptr<PackageFile>(std::move(*made));
 }
 
-Result<std::unique_ptr<PackageFile>> create_package_file() {
-    const auto executable = running_executable();
-    if (!executable) return fail("cannot find the running executable");
-    return create_package_file_in(executable->parent_path());
-}
-
 Result<> replace_executable(const std::filesystem::path& target, PackageFile& package) {
     auto* own = dynamic_cast<LinuxPackageFile*>(&package);
     if (!own) return fail("not a package file of this platform");
@@ -174,10 +168,20 @@ Result<> can_replace_executable(const std::filesystem::path& executable) {
     return writable(executable);
 }
 
+}  // namespace pellora::platform::linux
+
+namespace pellora::platform {
+
+Result<std::unique_ptr<PackageFile>> create_package_file() {
+    const auto executable = running_executable();
+    if (!executable) return fail("cannot find the running executable");
+    return linux::create_package_file_in(executable->parent_path());
+}
+
 Result<> can_install_update() {
     const auto executable = running_executable();
     if (!executable) return fail("cannot find the running executable");
-    return can_replace_executable(*executable);
+    return linux::can_replace_executable(*executable);
 }
 
 }  // namespace pellora::platform

@@ -29,17 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::read_file;
+using test::write_file;
 
 struct RunOutcome {
     std::string helper_input;
     std::vector<test::EmittedEvent> events;
     std::string stderr_text;
 };
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;

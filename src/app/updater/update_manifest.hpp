@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/semver.hpp"
+#include "app/updater/semver.hpp"
 #include "base/result.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 struct UpdatePackage {
     std::string url;        // http(s)
@@ -47,4 +47,4 @@ inline std::string release_signature_comment(std::string_view version,
     return "pellora " + std::string(version) + " " + std::string(platform_key);
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -1,4 +1,6 @@
-#include "app/updater_commands.hpp"
+// The updater's page operations over a fake service: what each answers and
+// what the page's earlier calls leave for the next.
+#include "app/updater/page_operations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +8,8 @@
 
 #include "support/canned_http.hpp"
 #include "support/memory_package.hpp"
-#include "support/recording_shell.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 const std::string endpoint = "https://service.test/updater/latest.json";
@@ -38,7 +39,6 @@ struct Fixture {
     std::map<std::string, std::string> bodies;
     std::vector<std::string> urls;
     std::vector<std::string> installed;
-    test::RecordingShell shell;
     UpdaterPageState page;
 
     void publish(const std::string& version, const std::string& package, const std::string& signs) {
@@ -49,45 +49,44 @@ struct Fixture {
         bodies[package_url] = package;
     }
 
-    desktop::CommandOutcome run(std::string_view name) {
-        return run_updater_command(
-            shell, page, name, nlohmann::json::object(), [this](desktop::Shell&) {
-                UpdaterParts parts;
-                parts.http = std::make_unique<FakeHttp>(bodies, urls);
-                parts.endpoint = endpoint;
-                parts.current_version = "0.5.1";
-                parts.platform_key = "linux-x86_64";
-                parts.base64_decode = [](std::string_view text) {
-                    return std::optional<std::string>(text);
-                };
-                parts.create_package = [] {
-                    return Result<std::unique_ptr<platform::PackageFile>>(
-                        std::make_unique<test::MemoryPackage>());
-                };
-                parts.verify = [](std::string_view sig,
-                                  platform::PackageFile& package) -> Result<std::string> {
-                    if (sig != test::read_package(package)) return fail("bad signature");
-                    return release_signature_comment("0.6.0", "linux-x86_64");
-                };
-                parts.install = [this](platform::PackageFile& package) -> Result<> {
-                    installed.push_back(test::read_package(package));
-                    return {};
-                };
-                parts.restart = [] {};
-                return ManifestUpdater::create(std::move(parts));
-            });
+    desktop::CommandOutcome run(PageOperation operation) {
+        return run_page_operation(operation, page, [this] {
+            UpdaterParts parts;
+            parts.http = std::make_unique<FakeHttp>(bodies, urls);
+            parts.endpoint = endpoint;
+            parts.current_version = "0.5.1";
+            parts.platform_key = "linux-x86_64";
+            parts.base64_decode = [](std::string_view text) {
+                return std::optional<std::string>(text);
+            };
+            parts.create_package = [] {
+                return Result<std::unique_ptr<platform::PackageFile>>(
+                    std::make_unique<test::MemoryPackage>());
+            };
+            parts.verify = [](std::string_view sig,
+                              platform::PackageFile& package) -> Result<std::string> {
+                if (sig != test::read_package(package)) return fail("bad signature");
+                return release_signature_comment("0.6.0", "linux-x86_64");
+            };
+            parts.install = [this](platform::PackageFile& package) -> Result<> {
+                installed.push_back(test::read_package(package));
+                return {};
+            };
+            parts.restart = [] {};
+            return ManifestUpdater::create(std::move(parts));
+        });
     }
 };
 
-TEST(UpdaterCommands, CheckDescribesTheUpdateOrSaysNull) {
+TEST(UpdaterPageOperations, CheckDescribesTheUpdateOrSaysNull) {
     Fixture f;
     f.publish("0.5.1", "same", "same");
-    auto outcome = f.run("check");
+    auto outcome = f.run(page_check);
     EXPECT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->is_null());
 
     f.publish("0.6.0", "pkg", "pkg");
-    outcome = f.run("check");
+    outcome = f.run(page_check);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(
         outcome->dump(),
@@ -95,41 +94,41 @@ TEST(UpdaterCommands, CheckDescribesTheUpdateOrSaysNull) {
     EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, endpoint}));
 }
 
-TEST(UpdaterCommands, DownloadThenInstallPutsTheVerifiedPackageInPlace) {
+TEST(UpdaterPageOperations, DownloadThenInstallPutsTheVerifiedPackageInPlace) {
     Fixture f;
     f.publish("0.6.0", "pkg", "pkg");
-    auto outcome = f.run("install");
+    auto outcome = f.run(page_install);
     EXPECT_EQ(outcome.error(), "no update downloaded");
     EXPECT_TRUE(f.urls.empty());
 
-    outcome = f.run("download");
+    outcome = f.run(page_download);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_TRUE(f.installed.empty());
-    outcome = f.run("install");
+    outcome = f.run(page_install);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(f.installed, std::vector<std::string>{"pkg"});
     EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, package_url}));
     // Installed once; a second install has nothing to put in place.
-    EXPECT_EQ(f.run("install").error(), "no update downloaded");
+    EXPECT_EQ(f.run(page_install).error(), "no update downloaded");
 }
 
-TEST(UpdaterCommands, DownloadAndInstallRefusesABadSignature) {
+TEST(UpdaterPageOperations, DownloadAndInstallRefusesABadSignature) {
     Fixture f;
     f.publish("0.6.0", "pkg", "other");
-    auto outcome = f.run("download_and_install");
+    auto outcome = f.run(page_download_and_install);
     EXPECT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(), "signature: bad signature");
     EXPECT_TRUE(f.installed.empty());
-    EXPECT_EQ(f.run("install").error(), "no update downloaded");
+    EXPECT_EQ(f.run(page_install).error(), "no update downloaded");
 
     f.publish("0.5.1", "pkg", "pkg");
-    outcome = f.run("download_and_install");
+    outcome = f.run(page_download_and_install);
     EXPECT_EQ(outcome.error(), "no update available");
 
     f.bodies.clear();
-    outcome = f.run("check");
+    outcome = f.run(page_check);
     EXPECT_EQ(outcome.error(), "GET " + endpoint + " -> HTTP 404 Not Found");
 }
 
 }  // namespace
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -1,4 +1,4 @@
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 
 #include <memory>
 #include <mutex>
@@ -28,7 +28,7 @@ std::optional<ProvisionResult> from_override(const ProvisionEnv& env, std::strin
     const auto prefix = env.getenv("TESSDATA_PREFIX");
     if (!prefix || prefix->empty()) return std::nullopt;
     const std::filesystem::path dir(*prefix);
-    const auto file = dir / tessdata_file_name;
+    const auto file = dir / wire::language_data_file_name;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return std::nullopt;
     const auto bytes = env.read_file(file, wire::language_data_max_size);
@@ -47,9 +47,10 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
 
     const auto wanted = [](const HttpHead& head) {
         if (head.status < 200 || head.status > 299) return false;
-        return !(head.content_length && *head.content_length > tessdata_max_announced);
+        return !(head.content_length && *head.content_length > wire::language_data_max_size);
     };
-    const HttpLimits limits{source.expected_size, http_connect_timeout, tessdata_download_timeout};
+    const HttpLimits limits{source.expected_size, http_connect_timeout,
+                            language_data_download_timeout};
     HttpOutcome response = env.http.get(source.url, limits, wanted);
     if (!response.head) {
         return failure("GET " + source.url + ": " + response.error.value_or("no response"));
@@ -58,7 +59,7 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
     if (head.status < 200 || head.status > 299) {
         return failure("GET " + source.url + " -> HTTP " + status_text(head));
     }
-    if (head.content_length && *head.content_length > tessdata_max_announced) {
+    if (head.content_length && *head.content_length > wire::language_data_max_size) {
         return failure("refusing a " + std::to_string(*head.content_length) +
                        "-byte language file");
     }
@@ -73,7 +74,7 @@ ProvisionResult download(const ProvisionEnv& env, const LanguageDataSource& sour
     const std::string digest = env.sha256_hex(bytes_of(body));
     if (digest != source.expected_sha256) return failure("checksum mismatch: got " + digest);
 
-    if (const auto failed = env.write_file(file, body, {std::string(tessdata_part_name)})) {
+    if (const auto failed = env.write_file(file, body, {std::string(language_data_part_name)})) {
         if (failed->stage == DurableWriteFailure::Stage::rename) {
             return failure("renaming into " + file.string() + ": " + failed->error);
         }
@@ -92,7 +93,7 @@ ProvisionResult provision_managed(const ProvisionEnv& env, const LanguageDataSou
     const auto config = env.config_dir();
     if (!config) return {fail("no configuration directory"), true, {}, std::nullopt};
     const auto dir = *config / "tessdata";
-    const auto file = dir / tessdata_file_name;
+    const auto file = dir / wire::language_data_file_name;
 
     std::lock_guard lock(run_mutex());
     // Anything but a plain file with the right bytes is replaced, a link included.

@@ -9,7 +9,7 @@
 
 #include "app/config.hpp"
 #include "ext/sha256.hpp"
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 #include "platform/files.hpp"
 #include "platform/http.hpp"
 #include "support/file_server.hpp"
@@ -19,19 +19,12 @@
 namespace pellora::flea_host {
 namespace {
 
+using test::bytes_of;
 using test::read_file;
+using test::write_file;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // 200 KB that are not all alike.
 std::string sample_data() {

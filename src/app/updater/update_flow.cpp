@@ -1,10 +1,10 @@
-#include "app/update_flow.hpp"
+#include "app/updater/update_flow.hpp"
 
 #include <future>
 
 #include "base/utf8.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 void line(std::ostream& err, std::string_view what, std::string_view error) {
@@ -80,4 +80,4 @@ void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err) {
     updater->restart();
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

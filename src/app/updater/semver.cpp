@@ -1,9 +1,9 @@
-#include "app/semver.hpp"
+#include "app/updater/semver.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 bool is_digits(std::string_view text) {
@@ -90,4 +90,4 @@ std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b) {
     return a.pre_release.size() <=> b.pre_release.size();
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -1,6 +1,6 @@
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 Result<std::unique_ptr<ManifestUpdater>> ManifestUpdater::create(UpdaterParts parts) {
     const auto current = parse_semver(parts.current_version);
@@ -83,4 +83,4 @@ void ManifestUpdater::restart() {
     parts_.restart();
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

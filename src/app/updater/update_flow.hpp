@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 #include "base/result.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 struct AvailableUpdate {
     std::string version;
@@ -56,4 +56,4 @@ std::string update_failed_text(std::string_view version, std::string_view error)
 // thread of its own, so this one only waits.
 void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err);
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

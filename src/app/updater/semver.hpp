@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 struct SemVer {
     std::uint64_t major = 0;
@@ -25,4 +25,4 @@ std::optional<SemVer> parse_semver(std::string_view text);
 // numeric below alphanumeric, and a longer list wins when all else is equal.
 std::strong_ordering compare_precedence(const SemVer& a, const SemVer& b);
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -9,19 +9,19 @@
 
 #include "desktop/reply.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 // What a call for another updater command hears while one runs.
 inline constexpr std::string_view updater_busy_text = "an update check is already running";
 
-class UpdaterRuns {
+class OperationGuard {
   public:
     // Runs `body` on a thread of its own without waiting for it; throws when it cannot.
     using Start = std::function<void(std::function<void()> body)>;
 
     // Empty `start`: a detached thread, so ending the shell never waits for a
     // slow update server.
-    explicit UpdaterRuns(Start start = {});
+    explicit OperationGuard(Start start = {});
 
     // Answers `reply` with what `operation` gives, run for `command`, or with
     // the answer of the `command` already running.
@@ -34,4 +34,4 @@ class UpdaterRuns {
     std::shared_ptr<State> state_;
 };
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

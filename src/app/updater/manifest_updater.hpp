@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/update_flow.hpp"
+#include "app/updater/update_flow.hpp"
 #include "base/http_client.hpp"
 #include "platform/self_update.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
 // A manifest is a few hundred bytes; a package far less than the cap, and never
 // in memory: it streams to a file. Either
@@ -69,4 +69,4 @@ class ManifestUpdater final : public Updater {
     SemVer current_;
 };
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -1,4 +1,4 @@
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ namespace pellora::flea_host {
 namespace {
 
 using test::read_file;
+using test::write_file;
 
 namespace fs = std::filesystem;
 
@@ -62,11 +63,6 @@ HttpOutcome ok_reply(std::string body, std::optional<std::uint64_t> length = std
     out.head = HttpHead{200, "OK", length};
     out.body = std::move(body);
     return out;
-}
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 class ProvisionTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "app/updater_runs.hpp"
+#include "app/updater/operation_guard.hpp"
 
 #include <exception>
 #include <mutex>
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-namespace pellora::app {
+namespace pellora::app::updater {
 
-struct UpdaterRuns::State {
+struct OperationGuard::State {
     std::mutex mutex;
     std::optional<std::string> running;   // the command of the operation under way
     std::vector<desktop::Reply> waiting;  // every call it answers, its own first
@@ -28,11 +28,11 @@ desktop::CommandOutcome run_guarded(const std::function<desktop::CommandOutcome(
 
 }  // namespace
 
-UpdaterRuns::UpdaterRuns(Start start)
+OperationGuard::OperationGuard(Start start)
     : start_(std::move(start)), state_(std::make_shared<State>()) {}
 
-void UpdaterRuns::run(std::string_view command, std::function<desktop::CommandOutcome()> operation,
-                      desktop::Reply reply) {
+void OperationGuard::run(std::string_view command,
+                         std::function<desktop::CommandOutcome()> operation, desktop::Reply reply) {
     {
         std::lock_guard lock(state_->mutex);
         if (state_->running) {
@@ -65,4 +65,4 @@ void UpdaterRuns::run(std::string_view command, std::function<desktop::CommandOu
     }
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

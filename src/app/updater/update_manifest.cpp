@@ -1,8 +1,8 @@
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 
 #include "base/json_strict.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 bool is_http_url(std::string_view url) {
@@ -63,4 +63,4 @@ Result<UpdateManifest> decode_update_manifest(std::string_view text) {
     return manifest;
 }
 
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

@@ -21,12 +21,10 @@ namespace pellora::flea_host {
 
 class FleaHost;
 
-inline constexpr std::string_view tessdata_file_name = "eng.traineddata";
 // The download's temporary file is named so, with a unique ending.
-inline constexpr std::string_view tessdata_part_name = "eng.traineddata.part";
-inline constexpr std::uint64_t tessdata_max_announced = 33'554'432;
+inline constexpr std::string_view language_data_part_name = "eng.traineddata.part";
 // Some tens of megabytes over a slow line.
-inline constexpr std::chrono::milliseconds tessdata_download_timeout = std::chrono::minutes(5);
+inline constexpr std::chrono::milliseconds language_data_download_timeout = std::chrono::minutes(5);
 
 struct LanguageDataSource {
     std::string url;                  // the full download address
