@@ -8,43 +8,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <utility>
 
 #include "platform/helper_spawn.hpp"
+#include "platform/linux/posix_util.hpp"
 
 extern char** environ;
 
 namespace pellora::platform {
 namespace {
 
-std::string errno_text(int code) {
-    return std::strerror(code);
-}
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using linux::errno_text;
+using linux::Fd;
 
 struct Pipe {
     Fd read_end;
@@ -121,12 +97,7 @@ class PipeSource final : public flea_host::ByteSource {
   public:
     explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
     Result<std::size_t> read(std::span<char> buffer) override {
-        for (;;) {
-            const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno == EINTR) continue;
-            return fail(errno_text(errno));
-        }
+        return linux::read_some(fd_.get(), buffer);
     }
 
   private:

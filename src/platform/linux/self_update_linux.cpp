@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/posix_util.hpp"
 #include "platform/linux/update_package_linux.hpp"
 
 namespace pellora::platform::linux {
@@ -45,7 +46,7 @@ void exec_restart() {
     for (auto& arg : state.args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(state.executable.c_str(), argv.data());
-    std::cerr << "updater: restart failed: " << std::generic_category().message(errno) << '\n';
+    std::cerr << "updater: restart failed: " << errno_text() << '\n';
 }
 
 std::vector<std::string> own_arguments() {

@@ -6,32 +6,14 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <utility>
 
+#include "platform/linux/posix_util.hpp"
 #include "platform/linux/update_package_linux.hpp"
 
 namespace pellora::platform::linux {
 namespace {
-
-std::string errno_text(int code = errno) {
-    return std::strerror(code);
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // A name no file has now, for a link or a file of our own in `folder`.
 std::filesystem::path unused_name(const std::filesystem::path& folder) {
@@ -71,12 +53,8 @@ class LinuxPackageFile final : public PackageFile {
 
     Result<> append(std::string_view bytes) override {
         if (sealed_) return fail("the package is sealed");
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail("writing the package: " + errno_text());
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (auto written = write_all(fd_.get(), bytes); !written)
+            return fail("writing the package: " + written.error());
         return {};
     }
 
