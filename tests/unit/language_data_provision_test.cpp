@@ -15,9 +15,9 @@
 #include "flea_host/flea_events.hpp"
 #include "flea_host/flea_state.hpp"
 #include "support/canned_http.hpp"
+#include "support/fake_shell.hpp"
 #include "support/files.hpp"
 #include "support/flea_host_fixture.hpp"
-#include "support/recording_shell.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace pellora::flea_host {
@@ -364,7 +364,7 @@ TEST_F(ProvisionTest, FileSystemFailuresNameThePathAndTheSystemError) {
 }
 
 TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
-    test::RecordingShell shell;
+    test::FakeShell shell;
     auto written = std::make_shared<test::PipeRecord>();
     test::FleaHostSetup setup;
     setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(written));
@@ -397,16 +397,16 @@ TEST(ReportLanguageData, SuccessGoesToTheHelperOnly) {
               "flea: TESSDATA_PREFIX is passed over: /p/eng.traineddata: a symbolic link\n");
     EXPECT_EQ(written->text(),
               "{\"t\":\"tessdata\",\"dir\":\"/d\",\"size\":1,\"sha256\":\"" + sha + "\"}\n");
-    EXPECT_TRUE(shell.emitted().empty());
+    EXPECT_TRUE(shell.events().empty());
 }
 
 TEST(ReportLanguageData, SuccessWithoutAHelperSendsNothing) {
-    test::RecordingShell shell;
+    test::FakeShell shell;
     const auto host = test::make_flea_host(shell);
     std::ostringstream err;
     report_language_data(*host, {fs::path("/data"), false, {}, std::nullopt}, err);
     EXPECT_TRUE(err.str().empty());
-    EXPECT_TRUE(shell.emitted().empty());
+    EXPECT_TRUE(shell.events().empty());
 }
 
 TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
@@ -417,7 +417,7 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
               "data. Check your connection and re-enable the flea tooltip.\"}");
     for (const bool no_config : {false, true}) {
         SCOPED_TRACE(no_config);
-        test::RecordingShell shell;
+        test::FakeShell shell;
         const auto host = test::make_flea_host(shell);
         std::ostringstream err;
         report_language_data(
@@ -425,11 +425,7 @@ TEST(ReportLanguageData, FailureWritesOneLineAndTheEvent) {
         EXPECT_EQ(err.str(), no_config ? ""
                                        : "flea: could not fetch language data: GET x -> HTTP 404 "
                                          "Not Found\n");
-        const auto emitted = shell.emitted();
-        ASSERT_EQ(emitted.size(), 1u);
-        EXPECT_EQ(emitted[0].target, "");
-        EXPECT_EQ(emitted[0].event, "flea:error");
-        EXPECT_EQ(emitted[0].payload, payload);
+        EXPECT_EQ(shell.events(), (std::vector<test::EmittedEvent>{{"*", "flea:error", payload}}));
     }
 }
 

@@ -26,12 +26,14 @@
 #include "platform/windows/command_line_quote.hpp"
 #include "platform/windows/webview2_runtime.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace pellora::platform::windows {
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
 using test::ScratchDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -444,12 +446,6 @@ Result<DWORD> run_program(const fs::path& program, const std::vector<std::string
     return code;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
 constexpr const wchar_t* probe_variable = L"PELLORA_LOADER_PROBE_FOLDER";
 
 // A WebView2Loader.dll planted beside the executable (the stand-in, whose loader
@@ -481,7 +477,7 @@ TEST(WebView2LoaderBeside, Probe) {
 
     const auto started = start(fs::path(folder) / "profile", registry.roots(), loader);
 
-    std::ofstream report(fs::path(folder) / "report.txt");
+    std::ofstream report(fs::path(folder) / "report.txt", std::ios::binary);
     report << loader.last_call() << "\n";
     if (!started.created) report << "failed: " << started.created.error() << "\n";
     for (const auto& got : started.ready_got) report << got << "\n";

@@ -21,6 +21,8 @@ namespace pellora::platform::windows {
 namespace {
 
 using nlohmann::json;
+using webview::origin_of_url;
+using webview::ShellConfig;
 
 DWORD style_of(HWND window) {
     return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));

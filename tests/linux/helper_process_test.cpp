@@ -17,7 +17,9 @@
 #include "flea_host/helper_input.hpp"
 #include "flea_host/supervisor.hpp"
 #include "platform/process.hpp"
+#include "support/eventually.hpp"
 #include "support/fake_shell.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace pellora {
@@ -34,22 +36,6 @@ std::string read_all(flea_host::ByteSource& source) {
         if (!n || *n == 0) return out;
         out.append(block.data(), *n);
     }
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool wait_for(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
 }
 
 TEST(SpawnHelper, ArgumentsArriveVerbatimWithoutAShell) {
@@ -85,7 +71,7 @@ TEST(SpawnHelper, PipesEchoAndAWriteToAnEndedChildFailsWithoutASignal) {
     // Without its output pipe cat ends at its next write; ours then find no reader.
     p->output.reset();
     flea_host::WriteOutcome written;
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(test::eventually([&] {
         written = flea_host::write_helper_line(*p->input, std::string(4096, 'x'));
         return !written;
     }));
@@ -104,8 +90,8 @@ TEST(SpawnHelper, ReleasingTheHandlesReapsAnEndedChild) {
                                     {"--pid-file", pid_file.string(), "--line", "@exit 0"});
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(read_all(*p->output), "");
-    ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
-    const pid_t pid = std::stoi(slurp(pid_file));
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(pid_file); }));
+    const pid_t pid = std::stoi(test::read_file(pid_file));
     p->handles.reset();
     // Reaped: no zombie entry left for our child.
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
@@ -119,12 +105,12 @@ TEST(SpawnHelper, AChildThatOutlivesItsOutputIsReapedWhenItEnds) {
         "/bin/sh", {"-c", "echo $$ >'" + pid_file.string() + "'; exec >&-; sleep 3"});
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(read_all(*p->output), "");
-    ASSERT_TRUE(wait_for([&] { return !slurp(pid_file).empty(); }));
-    const std::string proc = "/proc/" + std::to_string(std::stoi(slurp(pid_file)));
+    ASSERT_TRUE(test::eventually([&] { return !test::read_file(pid_file).empty(); }));
+    const std::string proc = "/proc/" + std::to_string(std::stoi(test::read_file(pid_file)));
     p->handles.reset();  // gives up waiting before the child ends
     EXPECT_TRUE(fs::exists(proc));
     // Gone entirely once it ends, not left as a zombie.
-    EXPECT_TRUE(wait_for([&] { return !fs::exists(proc); }));
+    EXPECT_TRUE(test::eventually([&] { return !fs::exists(proc); }));
 }
 
 // The flea host end to end over real pipes, with a fake window system.
@@ -159,14 +145,15 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     });
     shell.drain_loop();
 
-    ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file); }));
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(pid_file); }));
     const std::string config_line =
         R"({"t":"config","enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,)"
         R"("anchor":"cursor","offsetX":18,"offsetY":18})"
         "\n";
-    ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line; }));
+    ASSERT_TRUE(test::eventually([&] { return test::read_file(record) == config_line; }));
     shell.call_on_loop([&] { host->scan_now(); });
-    ASSERT_TRUE(wait_for([&] { return slurp(record) == config_line + "{\"t\":\"scan\"}\n"; }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return test::read_file(record) == config_line + "{\"t\":\"scan\"}\n"; }));
 
     ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("hotkey:chord").empty(); }));
     EXPECT_EQ(shell.events_named("flea:scan").size(), 1u);
@@ -176,7 +163,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
     EXPECT_EQ(shell.window("flea-overlay")->position, (Point{1036, 536}));
     EXPECT_TRUE(shell.events_named("flea:error").empty());
 
-    const pid_t pid = std::stoi(slurp(pid_file));
+    const pid_t pid = std::stoi(test::read_file(pid_file));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     ASSERT_TRUE(shell.wait_until([&] { return !shell.events_named("flea:error").empty(); }));
     // Give a second report the chance to show up before counting.
@@ -192,7 +179,7 @@ TEST(FleaHostOverPipes, ConfigFirstScanNowAndOneHelperDeadWhenKilled) {
               R"({"kind":"helperDead","message":"The hotkey helper stopped. Restart Pellora )"
               R"(to bring it back."})");
     shell.call_on_loop([&] { host->scan_now(); });
-    EXPECT_TRUE(wait_for([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
+    EXPECT_TRUE(test::eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); }));
     EXPECT_EQ(shell.off_loop_operations(), 0);
     ::unsetenv("PELLORA_SCRIPTED_RECORD");
     ::unsetenv("PELLORA_SCRIPTED_PID_FILE");

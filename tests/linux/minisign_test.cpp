@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/files.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,9 +24,8 @@ namespace fs = std::filesystem;
 class MinisignTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = fs::temp_directory_path() / ("pellora-minisign-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch = std::make_unique<test::ScratchDir>("minisign");
+        dir = scratch->path();
         for (const char* key : {"a", "b"}) {
             run("minisign -G -W -p " + key_path(key, "pub") + " -s " + key_path(key, "sec"));
         }
@@ -41,7 +41,7 @@ class MinisignTest : public ::testing::Test {
         run("minisign -S -s " + key_path("b", "sec") + " -m " + (dir / "package").string() +
             " -x " + (dir / "other-key.minisig").string());
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static void TearDownTestSuite() { scratch.reset(); }
 
     static std::string key_path(const std::string& name, const std::string& kind) {
         return (dir / (name + "." + kind)).string();
@@ -56,6 +56,7 @@ class MinisignTest : public ::testing::Test {
     }
     static std::string package() { return read_file(dir / "package"); }
 
+    static inline std::unique_ptr<test::ScratchDir> scratch;
     static inline fs::path dir;
 };
 

@@ -312,8 +312,7 @@ TEST(RestartOnExit, ExecutesTheNewFileWithTheSameArguments) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     // The script saw this test program's own arguments after argv[0].
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string cmdline = read_file("/proc/self/cmdline");
     std::string expected = "ran\n";
     std::size_t start = cmdline.find('\0') + 1;
     while (start < cmdline.size()) {

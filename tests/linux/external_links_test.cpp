@@ -8,8 +8,10 @@
 
 #include "app/page_commands.hpp"
 #include "platform/open_url.hpp"
+#include "support/fake_shell.hpp"
 #include "support/files.hpp"
-#include "support/recording_shell.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_browser.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -29,41 +31,17 @@ using namespace std::chrono_literals;
 
 // Set up before anything asks GIO for its directories, which it caches.
 struct TestBrowser {
-    fs::path root = fs::temp_directory_path() / ("pellora-browser-" + std::to_string(::getpid()));
-    fs::path opened = root / "opened.txt";
+    const test::ScratchDir root{"browser"};
+    const fs::path opened = test::install_test_browser(root / "data", root / "config");
 
     TestBrowser() {
-        fs::remove_all(root);
-        fs::create_directories(root / "data" / "applications");
-        fs::create_directories(root / "config");
-        const auto script = root / "browser.sh";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string()
-                              << "'\n";
-        fs::permissions(script, fs::perms::owner_all);
-        std::ofstream(root / "data" / "applications" / "pellora-test-browser.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << script.string()
-            << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-        std::ofstream(root / "config" / "mimeapps.list")
-            << "[Default Applications]\nx-scheme-handler/http=pellora-test-browser.desktop\n"
-               "x-scheme-handler/https=pellora-test-browser.desktop\n";
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("XDG_DATA_DIRS", (root / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (root / "config").c_str(), 1);
     }
-    ~TestBrowser() { fs::remove_all(root); }
-
-    // Waits until `count` URLs were opened.
-    std::string wait_for_lines(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        std::string text;
-        while (std::chrono::steady_clock::now() < deadline) {
-            text = read_file(opened);
-            if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
-                break;
-            std::this_thread::sleep_for(50ms);
-        }
-        return text;
+    std::string wait_for_lines(std::size_t count) const {
+        return test::wait_for_lines(opened, count);
     }
 };
 
@@ -94,7 +72,7 @@ TEST(BrowserUrl, OnlyExactLowerCaseHttpPrefixes) {
 TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
     // The app's own command, opening through the platform's browser.
     const CommandTable commands(page_commands({{}, platform::open_in_browser, {}}));
-    test::RecordingShell shell;
+    test::FakeShell shell;
     const auto open_external = [&](const std::string& url) {
         std::optional<desktop::CommandOutcome> answer;
         commands.dispatch(shell, {"open_external", {{"url", url}}, "main", "http://localhost:3000"},
