@@ -3,7 +3,8 @@
 # MAJOR.MINOR.PATCH, out of Windows Installer's range or not newer than the project's,
 # a tree with uncommitted changes, a missing key, a release folder that is not empty,
 # an unknown option. It runs on a scratch copy of the script in a git repository of
-# its own, with a cmake that only says it was reached, so nothing is built.
+# its own, with a cmake that only says it was reached (it still runs the scripts that
+# read the project's facts), so nothing is built.
 #   release_refusals_test.sh
 set -euo pipefail
 
@@ -18,14 +19,17 @@ trap 'rm -rf "$work"' EXIT
 repo="$work/repo"
 mkdir -p "$repo/scripts" "$repo/cmake" "$work/bin"
 cp "$source_dir/scripts/release" "$repo/scripts/"
-cp "$source_dir/cmake/Deployment.cmake" "$repo/cmake/"
-printf 'project(pellora VERSION 0.5.1 LANGUAGES C CXX)\n' >"$repo/CMakeLists.txt"
+cp "$source_dir/cmake/ProjectFacts.cmake" "$repo/cmake/"
+printf 'set(PELLORA_PROJECT_VERSION 0.5.1)\nset(PELLORA_DEFAULT_SERVICE_ORIGIN "https://pellora.app")\n' \
+    >"$repo/cmake/Project.cmake"
 printf '/out/\n/build*/\n' >"$repo/.gitignore"
 git -C "$repo" init -q
 git -C "$repo" -c user.name=test -c user.email=test@localhost add -A
 git -C "$repo" -c user.name=test -c user.email=test@localhost commit -q -m "scratch project"
 minisign -G -f -W -p "$work/key.pub" -s "$work/key.sec" >/dev/null
-printf '#!/bin/sh\necho "cmake reached" >&2\nexit 1\n' >"$work/bin/cmake"
+real_cmake=$(command -v cmake)
+printf '#!/bin/sh\n[ "$1" = -P ] && exec "%s" "$@"\necho "cmake reached" >&2\nexit 1\n' "$real_cmake" \
+    >"$work/bin/cmake"
 chmod +x "$work/bin/cmake"
 
 # release EXPECTED_TEXT ARGS...: runs the release in the scratch repository and checks
@@ -58,9 +62,9 @@ echo "ok: bad, out-of-range and old versions, a missing key, a full folder, unkn
 
 # A change not committed, tracked or new, is refused; ignored build output is not a change.
 mkdir -p "$repo/build-release" && touch "$repo/build-release/CMakeCache.txt"
-echo "# edited" >>"$repo/cmake/Deployment.cmake"
+echo "# edited" >>"$repo/cmake/Project.cmake"
 release "the tree has uncommitted changes" 0.6.0 "$key"
-git -C "$repo" checkout -q -- cmake/Deployment.cmake
+git -C "$repo" checkout -q -- cmake/Project.cmake
 touch "$repo/new-file"
 release "the tree has uncommitted changes" 0.6.0 "$key"
 echo "ok: modified and untracked files are refused"

@@ -20,12 +20,12 @@ class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
     Result<std::size_t> write_some(std::string_view bytes) override {
-        const auto wanted = static_cast<DWORD>(
-            std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
-        DWORD written = 0;
-        if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
-            return fail(error_text(GetLastError()));
-        return std::size_t{written};
+        auto written = write(bytes);
+        // Windows takes the part that fits; Wine takes all or nothing. A first piece
+        // then, so that a long line can begin there too, as on Linux.
+        if (written && *written == 0 && bytes.size() > piece)
+            written = write(bytes.substr(0, piece));
+        return written;
     }
     // An anonymous pipe signals no room: a short nap, then the writer tries again.
     void wait_writable(std::chrono::milliseconds limit) override {
@@ -33,6 +33,18 @@ class PipeSink final : public flea_host::ByteSink {
     }
 
   private:
+    // As much as a pipe write is whole on Linux (PIPE_BUF).
+    static constexpr std::size_t piece = 4096;
+
+    Result<std::size_t> write(std::string_view bytes) {
+        const auto wanted = static_cast<DWORD>(
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+        DWORD written = 0;
+        if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
+            return fail(error_text(GetLastError()));
+        return std::size_t{written};
+    }
+
     Handle pipe_;
 };
 
