@@ -1,15 +1,15 @@
 // What a language-data run costs when a good copy is already on disk (every
 // start with the tooltip on): one whole read and one SHA-256 of the file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/config.hpp"
 #include "ext/sha256.hpp"
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 #include "platform/files.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -30,8 +30,8 @@ void BM_GoodCopyCheck(benchmark::State& state) {
         state.SkipWithError("tesseract-ocr-eng is not installed");
         return;
     }
-    const fs::path config =
-        fs::temp_directory_path() / ("pellora-bench-" + std::to_string(::getpid()));
+    const test::ScratchDir scratch("bench");
+    const fs::path config = scratch.path();
     fs::create_directories(config / "tessdata");
     fs::copy_file(published, config / "tessdata" / "eng.traineddata",
                   fs::copy_options::overwrite_existing);
@@ -51,7 +51,6 @@ void BM_GoodCopyCheck(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size));
-    fs::remove_all(config);
 }
 BENCHMARK(BM_GoodCopyCheck)->Unit(benchmark::kMillisecond);
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/webview_shell.hpp"
 #include "support/page_server.hpp"
 #include "support/resident_memory.hpp"
 #include "support/webview_environment.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ window.__PELLORA__.event.listen('flea:hide', () => {
 }).then(() => report('listening'));
 setInterval(() => report('taken:' + taken), 1000);
 </script>)");
-    platform::ShellConfig config;
+    webview::ShellConfig config;
     desktop::WindowOptions overlay;
     overlay.label = std::string(desktop::overlay_window_label);
     overlay.url = site.origin() + "/overlay.html";
@@ -85,7 +85,7 @@ setInterval(() => report('taken:' + taken), 1000);
             shell.exit();
         });
     };
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     if (flood.joinable()) flood.join();
     if (!ran) {
         std::fprintf(stderr, "page_event_flood: %s\n", ran.error().c_str());

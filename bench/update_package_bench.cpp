@@ -11,9 +11,11 @@
 #include <random>
 #include <string>
 
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
+#include "app/updater/platform_updater.hpp"
 #include "ext/minisign.hpp"
 #include "platform/http.hpp"
+#include "platform/linux/update_package_linux.hpp"
 #include "platform/self_update.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
@@ -67,24 +69,20 @@ int main(int argc, char** argv) {
     test::FileServer server(scratch / "served");
     const std::string url = server.origin() + "/files/pellora";
 
-    app::UpdaterParts parts;
-    parts.http = platform::make_http_client();
-    parts.endpoint = server.origin() + "/files/latest.json";
-    parts.current_version = "0.5.1";
-    parts.platform_key = "linux-x86_64";
-    parts.create_package = [&] { return platform::create_package_file_in(scratch / "app"); };
-    parts.verify = [key = test::read_file(scratch / "k.pub")](std::string_view sig,
-                                                              platform::PackageFile& package) {
-        return ext::minisign_verify_pieces(key, sig,
-                                           [&](const auto& piece) { return package.read(piece); });
-    };
+    // The product's updater, installing over the stand-in executable.
+    auto parts = app::updater::platform_updater_parts(
+                     {server.origin() + "/files/latest.json",
+                      ext::base64_encode(test::bytes_of(test::read_file(scratch / "k.pub")))},
+                     "0.5.1", {})
+                     .value();
+    parts.create_package = [&] { return platform::linux::create_package_file_in(scratch / "app"); };
+    parts.installable = {};
     parts.install = [&](platform::PackageFile& package) {
-        return platform::replace_executable(scratch / "app" / "pellora", package);
+        return platform::linux::replace_executable(scratch / "app" / "pellora", package);
     };
     parts.restart = [] {};
-    parts.base64_decode = ext::base64_decode;
-    auto updater = app::ManifestUpdater::create(std::move(parts)).value();
-    const app::AvailableUpdate update{
+    auto updater = app::updater::ManifestUpdater::create(std::move(parts)).value();
+    const app::updater::AvailableUpdate update{
         "9.9.9",
         "0.5.1",
         "",

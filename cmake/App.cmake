@@ -1,6 +1,11 @@
+# The updater, a feature of the app in a room of its own: manifest, check,
+# download, signature and install, the start-up flow and the page's operations.
+pellora_room(app_updater DIR app/updater DEPS pellora_desktop pellora_ext pellora_platform
+             PRIVATE_DEPS pellora_platform_backend)
 # The top room: both roles put together from the rooms below and this
 # platform's backend, with the one configuration of this build.
-pellora_room(app DIR app DEPS pellora_flea_host pellora_ext pellora_platform
+pellora_room(app DIR app DEPS pellora_flea_host pellora_ext pellora_platform pellora_webview
+             pellora_app_updater
              PRIVATE_DEPS pellora_platform_backend)
 target_include_directories(pellora_app PRIVATE "${PELLORA_GENERATED}")
 # Page scripts and the window icon are data of the app, built into the executable.

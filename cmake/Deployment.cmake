@@ -11,12 +11,10 @@ else()
 endif()
 option(PELLORA_RELEASE "Release build: load pages from the HTTPS service origin" OFF)
 option(PELLORA_SELF_UPDATE "Offer and install updates (OFF where a package manager updates)" ON)
-set(PELLORA_SERVICE_ORIGIN "https://pellora.app" CACHE STRING "The service's web origin (HTTPS)")
+set(PELLORA_SERVICE_ORIGIN "${PELLORA_DEFAULT_SERVICE_ORIGIN}" CACHE STRING
+    "The service's web origin (HTTPS)")
 set(PELLORA_DEV_ORIGIN "http://localhost:3000" CACHE STRING "Development service origin")
-# minisign public key (base64 of the two-line public-key file) that signs update packages.
-set(PELLORA_UPDATER_PUBKEY
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEEyQkY2RTk2RjkyRENBNzgKUldSNHlpMzVsbTYvb2x6K2NSV1NiV090a2k0SkprTyswaVBCd2gxbDd0b3RFVTJEbVVaUUdqSXgK"
-    CACHE STRING "Updater public key")
+set(PELLORA_UPDATER_PUBKEY "${PELLORA_DEFAULT_UPDATER_PUBKEY}" CACHE STRING "Updater public key")
 set(PELLORA_TESSDATA_SIZE "4113088" CACHE STRING "Byte length of the published eng.traineddata")
 set(PELLORA_TESSDATA_SHA256 "7d4322bd2a7749724879683fc3912cb542f19906c83bcc1a52132556427170b2"
     CACHE STRING "SHA-256 of the published eng.traineddata")

@@ -21,7 +21,7 @@ file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/platform/linux" "${PELLORA_LINUX_VIE
      SYMBOLIC)
 add_library(pellora_platform_linux_parts INTERFACE)
 target_include_directories(pellora_platform_linux_parts INTERFACE "${PELLORA_LINUX_VIEW}")
-target_link_libraries(pellora_platform_linux PUBLIC pellora_platform
+target_link_libraries(pellora_platform_linux PUBLIC pellora_platform pellora_webview
                       PRIVATE pellora_platform_linux_parts)
 target_link_libraries(pellora_platform_linux PUBLIC PkgConfig::GTK PkgConfig::WEBKIT
                       PkgConfig::X11LIBS PkgConfig::CURL)

@@ -106,9 +106,9 @@ if(PELLORA_TESTS AND NOT PELLORA_SANITIZE)
     # build is never shipped, so it has no package test.
     add_test(NAME package_deb
              COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/deb_test.sh" "${PROJECT_BINARY_DIR}")
-    set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 900 SKIP_RETURN_CODE 77)
+    set_tests_properties(package_deb PROPERTIES LABELS packaging TIMEOUT 900 SKIP_RETURN_CODE 77)
     # What scripts/release refuses before it builds anything.
     add_test(NAME release_refusals
              COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/release_refusals_test.sh")
-    set_tests_properties(release_refusals PROPERTIES LABELS package TIMEOUT 120)
+    set_tests_properties(release_refusals PROPERTIES LABELS packaging TIMEOUT 120)
 endif()

@@ -20,6 +20,11 @@ pellora_room(wire DIR wire DEPS pellora_base)
 # The window system as the application sees it: window operations, the event
 # sink and loop, page commands and their replies, the grants.
 pellora_room(desktop DIR desktop DEPS pellora_base)
+# The web view shell apart from any engine: windows by label, the page bridge
+# (its checks, replies and events, and the bridge page script), the page outbox,
+# the loop hand-over and the origin parser. The engines' backends build on it.
+pellora_room(webview DIR webview DEPS pellora_desktop)
+pellora_embed(pellora_webview webview_bridge_page_js "${PROJECT_SOURCE_DIR}/src/webview/webview_bridge_page.js")
 # One scan, pure: frame, capture geometry, detection, preprocessing, OCR engine interface.
 pellora_room(scan DIR scan DEPS pellora_base)
 # The helper role: threads and queues, chord machine, hover, scan worker.
@@ -30,10 +35,9 @@ pellora_room(flea_host DIR flea_host DEPS pellora_wire pellora_desktop)
 # Adapters over third-party engines (Tesseract, libsodium); their libraries are
 # linked per platform.
 pellora_room(ext DIR ext DEPS pellora_scan)
-# What each platform provides, declared below everything that uses it, and the
-# web view shell's core that both backends share (with its bridge page script).
+# What each platform provides, declared below everything that uses it; the
+# backends (platform/linux, platform/windows) carry it out.
 pellora_room(platform DIR platform DEPS pellora_helper pellora_flea_host pellora_desktop)
-pellora_embed(pellora_platform webview_bridge_page_js "${PROJECT_SOURCE_DIR}/src/platform/webview_bridge_page.js")
 
 # The deployment settings of this build, read only by the configuration.
 set(PELLORA_GENERATED "${PROJECT_BINARY_DIR}/generated")

@@ -26,7 +26,7 @@ add_library(pellora_platform_windows_parts INTERFACE)
 target_include_directories(pellora_platform_windows_parts INTERFACE "${PELLORA_WINDOWS_VIEW}")
 target_compile_definitions(pellora_platform_windows_parts INTERFACE UNICODE _UNICODE
                            WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(pellora_platform_windows PUBLIC pellora_platform
+target_link_libraries(pellora_platform_windows PUBLIC pellora_platform pellora_webview
                       PRIVATE pellora_platform_windows_parts)
 target_link_libraries(pellora_platform_windows PUBLIC psapi user32 gdi32 shell32 ole32)
 # The webview shell's own page-bridge script.

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the page-bridge decoder. A call it accepts has object
 // arguments within the nesting cap, decodes to itself again when written back
-// as a message, and goes through the grants and the shell's own commands
-// without throwing.
+// as a message, has the number the head rule reads, and goes through the grants
+// and the shell's own commands without throwing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,12 +12,13 @@
 
 #include "base/json_strict.hpp"
 #include "json_depth.hpp"
-#include "platform/bridge_messages.hpp"
-#include "platform/bridge_rules.hpp"
+#include "webview/bridge_limits.hpp"
+#include "webview/bridge_messages.hpp"
+#include "webview/bridge_rules.hpp"
 
 namespace {
 
-using namespace pellora::platform;
+using namespace pellora::webview;
 using nlohmann::json;
 
 void run_call(const std::string& origin, const std::string& command, const json& args) {
@@ -33,15 +34,20 @@ void run_call(const std::string& origin, const std::string& command, const json&
 }
 
 void check_page_message(std::string_view text) {
+    const auto head_id = call_id_at_head(text);
     const auto message = decode_page_message(text);
     if (!message) {
         if (message.error().empty()) std::abort();
         return;
     }
     if (message->kind == PageMessage::Kind::document_started) return;
+    // The head rule and the decoder never disagree on a call's number.
+    if (head_id && *head_id != message->id) std::abort();
     run_call("null", message->command, message->args);
-    const json written{
+    // Written as the bridge page writes it, the call number is at its head.
+    const nlohmann::ordered_json written{
         {"kind", "call"}, {"id", message->id}, {"cmd", message->command}, {"args", message->args}};
+    if (call_id_at_head(written.dump()) != message->id) std::abort();
     const auto again = decode_page_message(written.dump());
     if (!again || again->kind != message->kind || again->id != message->id ||
         again->command != message->command || again->args != message->args)

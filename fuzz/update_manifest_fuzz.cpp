@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace pellora::app;
+    using namespace pellora::app::updater;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto decoded = decode_update_manifest(text);
     if (!decoded) {

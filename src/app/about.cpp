@@ -1,13 +1,13 @@
 #include "app/about.hpp"
 
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 
 namespace pellora::app {
 
 std::string version_text(const AppConfig& config) {
     std::string text = config.product_name + " " + config.version + "\n";
     text += "service: " + config.page_origin + "\n";
-    text += "platform: " + std::string(update_platform_key) + "\n";
+    text += "platform: " + std::string(updater::update_platform_key) + "\n";
     return text;
 }
 

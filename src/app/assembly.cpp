@@ -37,7 +37,6 @@ desktop::ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::s
         if (services.start_update_task) services.start_update_task(shell);
     };
     const auto commands = std::make_shared<const CommandTable>(
-        config.grants,
         page_commands({[shared] { return shared->flea.get(); }, shared->services.open_in_browser,
                        shared->services.updater_command}));
     hooks.dispatch = [commands](desktop::Shell& shell, const desktop::CommandCall& call,

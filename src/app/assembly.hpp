@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/config.hpp"
+#include "app/updater/page_operations.hpp"
 #include "desktop/shell.hpp"
 #include "flea_host/flea_host.hpp"
 #include "flea_host/supervisor.hpp"
@@ -23,8 +24,7 @@ struct AppServices {
     std::shared_ptr<const flea_host::LanguageData> language_data;
     std::function<void(const std::string& url)> open_in_browser;
     std::function<void(desktop::Shell&)> start_update_task;
-    std::function<desktop::CommandOutcome(desktop::Shell&, std::string_view name,
-                                          const nlohmann::json& args)>
+    std::function<desktop::CommandOutcome(desktop::Shell&, updater::PageOperation operation)>
         updater_command;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The page commands as one table of rows (name, grant, what it does), built
-// once; the dispatcher checks the grants, selects the row by exact name and
-// runs it on the event-loop thread. Rows decode their arguments strictly.
+// once; the dispatcher selects the row by exact name, checks its grant and runs
+// it on the event-loop thread. Rows decode their arguments strictly.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,8 +16,10 @@
 
 namespace pellora::app {
 
+// Who calls has been checked before a call reaches the table (the page
+// bridge's one caller check, webview/bridge_rules.hpp); a row's grant narrows it.
 enum class Grant {
-    core,     // the main window and the overlay, from the granted origins
+    core,     // every caller the bridge lets through: the main window and the overlay
     updater,  // the main window only
 };
 
@@ -32,14 +34,12 @@ struct PageCommand {
 
 class CommandTable {
   public:
-    CommandTable(desktop::Grants grants, std::vector<PageCommand> rows)
-        : grants_(std::move(grants)), rows_(std::move(rows)) {}
+    explicit CommandTable(std::vector<PageCommand> rows) : rows_(std::move(rows)) {}
 
     void dispatch(desktop::Shell& shell, const desktop::CommandCall& call,
                   const desktop::Reply& reply) const;
 
   private:
-    desktop::Grants grants_;
     std::vector<PageCommand> rows_;
 };
 

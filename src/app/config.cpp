@@ -41,8 +41,8 @@ AppConfig build_app_config() {
     config.updater.self_update = build::self_update;
     config.updater.https_only = build::release_build;
     config.language_data.url = page_url(build::page_origin, "tessdata/eng.traineddata");
-    config.language_data.size = build::tessdata_size;
-    config.language_data.sha256 = build::tessdata_sha256;
+    config.language_data.size = build::language_data_size;
+    config.language_data.sha256 = build::language_data_sha256;
     return config;
 }
 

@@ -5,19 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/updater/updater_settings.hpp"
 #include "desktop/grants.hpp"
 #include "desktop/window.hpp"
 
 namespace pellora::app {
-
-struct UpdaterSettings {
-    std::string endpoint;           // the manifest URL, requested unchanged
-    std::string public_key_base64;  // a minisign public-key file, Base64
-    // False in a build whose package manager updates it: nothing is offered or installed.
-    bool self_update = true;
-    // Release builds fetch the manifest and the package over HTTPS only.
-    bool https_only = false;
-};
 
 // The OCR language data that the service publishes.
 struct LanguageDataSettings {
@@ -33,7 +25,7 @@ struct AppConfig {
     std::string page_origin;  // where this build's pages come from
     desktop::WindowOptions main_window;
     desktop::Grants grants;
-    UpdaterSettings updater;
+    updater::UpdaterSettings updater;
     LanguageDataSettings language_data;
 };
 

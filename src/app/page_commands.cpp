@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/external_links.hpp"
-#include "app/updater_runs.hpp"
+#include "app/updater/operation_guard.hpp"
 
 namespace pellora::app {
 namespace {
@@ -38,25 +38,24 @@ PageCommand flea_row(const CommandTargets& targets, std::string_view name,
     });
 }
 
-PageCommand updater_row(const CommandTargets& targets, std::shared_ptr<UpdaterRuns> runs,
-                        std::string_view name) {
-    return {
-        name, Grant::updater,
-        [run = targets.updater, runs = std::move(runs), command = name.substr(name.find(':') + 1)](
-            desktop::Shell& shell, const CommandCall& call, const desktop::Reply& reply) {
-            if (!run) return reply(fail("command " + call.name + " not found"));
-            runs->run(
-                command,
-                [&shell, run, command, args = call.args] { return run(shell, command, args); },
-                reply);
-        }};
+// A row of the updater: its operation runs off the loop, one at a time.
+PageCommand updater_row(const CommandTargets& targets,
+                        std::shared_ptr<updater::OperationGuard> guard, std::string_view name,
+                        updater::PageOperation operation) {
+    return {name, Grant::updater,
+            [run = targets.updater, guard = std::move(guard), name, operation](
+                desktop::Shell& shell, const CommandCall& call, const desktop::Reply& reply) {
+                if (!run) return reply(fail("command " + call.name + " not found"));
+                guard->run(
+                    name, [&shell, run, operation] { return run(shell, operation); }, reply);
+            }};
 }
 
 }  // namespace
 
 std::vector<PageCommand> page_commands(CommandTargets targets) {
     const auto& t = targets;
-    const auto runs = std::make_shared<UpdaterRuns>();
+    const auto guard = std::make_shared<updater::OperationGuard>();
     return {
         now("open_external",
             [open = t.open_in_browser](const CommandCall& call) -> CommandOutcome {
@@ -103,10 +102,10 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                      if (!interactive) return fail(interactive.error());
                      return done(host.overlay().set_interactive(*interactive));
                  }),
-        updater_row(t, runs, "updater:check"),
-        updater_row(t, runs, "updater:download"),
-        updater_row(t, runs, "updater:install"),
-        updater_row(t, runs, "updater:download_and_install"),
+        updater_row(t, guard, "updater:check", updater::page_check),
+        updater_row(t, guard, "updater:download", updater::page_download),
+        updater_row(t, guard, "updater:install", updater::page_install),
+        updater_row(t, guard, "updater:download_and_install", updater::page_download_and_install),
     };
 }
 

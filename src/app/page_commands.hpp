@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
+#include "app/updater/page_operations.hpp"
 #include "flea_host/flea_host.hpp"
 
 namespace pellora::app {
@@ -17,10 +18,9 @@ struct CommandTargets {
     // The flea host, or none before the start-up hook has made it. Loop thread.
     std::function<flea_host::FleaHost*()> flea;
     std::function<void(const std::string& url)> open_in_browser;
-    // An updater command by its name without "updater:". They take long, so
-    // each runs off the loop, one at a time (see UpdaterRuns).
-    std::function<desktop::CommandOutcome(desktop::Shell&, std::string_view name,
-                                          const nlohmann::json& args)>
+    // Runs an updater command's operation. They take long, so each runs off
+    // the loop, one at a time (see updater::OperationGuard).
+    std::function<desktop::CommandOutcome(desktop::Shell&, updater::PageOperation operation)>
         updater;
 };
 

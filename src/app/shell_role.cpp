@@ -1,13 +1,13 @@
 #include "app/assembly.hpp"
 #include "app/language_data_env.hpp"
 #include "app/roles.hpp"
-#include "app/update_task.hpp"
+#include "app/updater/platform_updater.hpp"
 #include "platform/config_dir.hpp"
 #include "platform/files.hpp"
 #include "platform/helper_spawn.hpp"
 #include "platform/open_url.hpp"
 #include "platform/process.hpp"
-#include "platform/webview_shell.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view icon_rgba;
@@ -24,15 +24,15 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     services.language_data = make_language_data(config);
     services.open_in_browser = platform::open_in_browser;
     services.start_update_task = [config](desktop::Shell& shell) {
-        start_update_task(shell, config);
+        updater::start_update_task(shell, config.updater, config.version);
     };
-    services.updater_command = [config, page = std::make_shared<UpdaterPageState>()](
-                                   desktop::Shell& shell, std::string_view name,
-                                   const nlohmann::json& call_args) {
-        return updater_command(shell, config, *page, name, call_args);
+    services.updater_command = [config, page = std::make_shared<updater::UpdaterPageState>()](
+                                   desktop::Shell& shell, updater::PageOperation operation) {
+        return updater::run_platform_page_operation(shell, config.updater, config.version, *page,
+                                                    operation);
     };
 
-    platform::ShellConfig shell;
+    webview::ShellConfig shell;
     shell.windows = {config.main_window};
     shell.grants = config.grants;
     shell.app_name = config.product_name;
@@ -40,7 +40,8 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     shell.app_version = config.version;
     shell.icon_rgba_32x32 = {reinterpret_cast<const std::uint8_t*>(embedded::icon_rgba.data()),
                              embedded::icon_rgba.size()};
-    return platform::run_webview_shell(shell, make_shell_hooks(config, args, std::move(services)));
+    shell.open_in_browser = platform::open_in_browser;
+    return webview::run_webview_shell(shell, make_shell_hooks(config, args, std::move(services)));
 }
 
 }  // namespace pellora::app

@@ -1,4 +1,5 @@
 #pragma once
+// Points and rectangles on the screen, in physical pixels.
 #include <cstdint>
 
 namespace pellora {

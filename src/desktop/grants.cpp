@@ -14,12 +14,8 @@ bool Grants::window_allowed(std::string_view window) {
     return window == main_window_label || window == overlay_window_label;
 }
 
-bool Grants::core_allowed(std::string_view window, std::string_view origin) const {
-    return window_allowed(window) && origin_allowed(origin);
-}
-
-bool Grants::updater_allowed(std::string_view window, std::string_view origin) const {
-    return window == main_window_label && origin_allowed(origin);
+bool Grants::updater_window(std::string_view window) {
+    return window == main_window_label;
 }
 
 }  // namespace pellora::desktop

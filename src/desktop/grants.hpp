@@ -12,12 +12,12 @@ struct Grants {
     std::vector<std::string> origins;
 
     bool origin_allowed(std::string_view origin) const;
-    // Windows whose pages may use the bridge at all: main and the overlay.
+    // Windows whose pages may use the bridge at all: main and the overlay. A page
+    // of such a window from one of the origins may call the app's page commands,
+    // listen to events and ask for the app's name.
     static bool window_allowed(std::string_view window);
-    // The core set (the app's page commands, events, app info): main and the overlay.
-    bool core_allowed(std::string_view window, std::string_view origin) const;
-    // The updater's page commands: main only.
-    bool updater_allowed(std::string_view window, std::string_view origin) const;
+    // Of those, the windows whose pages may also use the updater's commands: main only.
+    static bool updater_window(std::string_view window);
 };
 
 }  // namespace pellora::desktop

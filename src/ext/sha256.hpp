@@ -1,4 +1,5 @@
 #pragma once
+// The SHA-256 digest, through libsodium.
 #include <cstdint>
 #include <span>
 #include <string>

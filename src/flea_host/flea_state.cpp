@@ -30,7 +30,7 @@ Result<> HelperLink::write_line(const wire::HostMsg& msg) {
     if (poisoned_) return fail("helper stdin poisoned");
     // Stays set if the write throws, so later writers never append to a torn line.
     poisoned_ = true;
-    const auto written = pipe_->write_all(line);
+    const auto written = write_helper_line(*pipe_, line, finish_limit_);
     // Only a torn line spoils what follows; a full pipe took nothing.
     poisoned_ = written.kind() == WriteOutcome::Kind::line_torn;
     if (written.kind() == WriteOutcome::Kind::input_full) {

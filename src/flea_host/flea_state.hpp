@@ -2,6 +2,7 @@
 // The shell's shared flea state: the helper slot and the current settings,
 // each behind its own lock. Lock order: slot, then link; never the settings
 // lock together with either.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "flea_host/helper_process.hpp"
+#include "flea_host/helper_input.hpp"
 #include "wire/protocol.hpp"
 #include "wire/settings.hpp"
 
@@ -17,7 +18,10 @@ namespace pellora::flea_host {
 
 class HelperLink {
   public:
-    explicit HelperLink(std::unique_ptr<ByteSink> pipe) : pipe_(std::move(pipe)) {}
+    // `finish_limit`: how long a line that has begun may wait for the pipe.
+    explicit HelperLink(std::unique_ptr<ByteSink> pipe,
+                        std::chrono::milliseconds finish_limit = helper_line_finish_limit)
+        : pipe_(std::move(pipe)), finish_limit_(finish_limit) {}
     ~HelperLink();
     HelperLink(const HelperLink&) = delete;
     HelperLink& operator=(const HelperLink&) = delete;
@@ -34,6 +38,7 @@ class HelperLink {
     bool poisoned_ = false;      // a writer failed while holding the lock
     std::uint64_t dropped_ = 0;  // in the current run
     std::unique_ptr<ByteSink> pipe_;
+    const std::chrono::milliseconds finish_limit_;
 };
 
 class FleaState {

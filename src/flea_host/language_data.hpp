@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/http_client.hpp"
-#include "flea_host/tessdata_provision.hpp"
+#include "flea_host/language_data_provision.hpp"
 
 namespace pellora::flea_host {
 

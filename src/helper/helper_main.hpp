@@ -1,4 +1,5 @@
 #pragma once
+// The helper role's entry: what the platform gives it, and its run.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -7,7 +7,7 @@ namespace pellora::helper {
 Result<std::string> read_language_data(const LanguageDataAccess& access,
                                        const std::filesystem::path& dir,
                                        const std::optional<wire::LanguageDataId>& checked) {
-    const auto file = dir / language_data_file;
+    const auto file = dir / wire::language_data_file_name;
     if (!access.read_file || (checked && !access.sha256_hex))
         return fail("no way to read the language data");
     const std::uint64_t most = checked ? checked->size : wire::language_data_max_size;

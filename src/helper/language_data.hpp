@@ -18,8 +18,6 @@
 
 namespace pellora::helper {
 
-inline constexpr std::string_view language_data_file = "eng.traineddata";
-
 struct LanguageDataAccess {
     BoundedReader read_file;
     std::function<std::string(std::span<const std::uint8_t>)> sha256_hex;

@@ -1,4 +1,5 @@
 #pragma once
+// Where this app keeps its per-user settings on this platform.
 #include <filesystem>
 #include <optional>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// The system's own message boxes: the update's question and its failure.
 #include <string>
 
 namespace pellora::platform {

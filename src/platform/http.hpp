@@ -1,4 +1,5 @@
 #pragma once
+// This platform's HTTP client.
 #include <memory>
 
 #include "base/http_client.hpp"

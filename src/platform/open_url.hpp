@@ -1,4 +1,5 @@
 #pragma once
+// Opening a web address in the desktop's default browser.
 #include <string>
 
 namespace pellora::platform {

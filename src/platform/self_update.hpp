@@ -55,20 +55,4 @@ void hand_over_to_update(const std::function<void()>& exit_shell);
 // removes it). Nothing to do on Linux.
 void remove_stale_update_packages();
 
-// Linux: a package file in `folder`, which must be the folder of the executable it
-// is to replace.
-Result<std::unique_ptr<PackageFile>> create_package_file_in(const std::filesystem::path& folder);
-
-// Linux: puts the sealed `package` (made by create_package_file_in the target's
-// folder) in place of `target` in one rename, executable; `target` is untouched
-// on failure.
-Result<> replace_executable(const std::filesystem::path& target, PackageFile& package);
-
-// Linux: the check of can_install_update for `executable`.
-Result<> can_replace_executable(const std::filesystem::path& executable);
-
-// Linux: when the process exits normally (after the shell's loop has ended),
-// it executes `executable` with the arguments it was started with instead.
-void restart_on_exit(const std::filesystem::path& executable);
-
 }  // namespace pellora::platform

@@ -1,4 +1,5 @@
 #pragma once
+// Counting letters and digits in UTF-8, for telling a reading from noise.
 #include <cstddef>
 #include <optional>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// A grabbed piece of the screen, as detection and reading take it.
 #include <cstdint>
 #include <vector>
 

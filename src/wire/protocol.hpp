@@ -32,7 +32,10 @@ struct LanguageDataId {
     std::string sha256;  // 64 lowercase hexadecimal characters
     bool operator==(const LanguageDataId&) const = default;
 };
-// No language file the helper loads is larger, whatever a line says.
+// The language file's name in the folder the helper is told of.
+inline constexpr std::string_view language_data_file_name = "eng.traineddata";
+// No language file the helper loads, or the shell takes, is larger, whatever a
+// line or a server says.
 inline constexpr std::uint64_t language_data_max_size = 33'554'432;
 struct HostTessdata {
     std::string dir;

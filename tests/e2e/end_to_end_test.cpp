@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/desktop_session.hpp"
+#include "support/files.hpp"
 
 namespace pellora::test {
 namespace {
@@ -170,8 +171,7 @@ TEST_F(EndToEnd, HoverSwitchedOffOnTheMainPageStopsHoverScans) {
     ASSERT_TRUE(settings) << "the main page's save did not reach the pages";
     EXPECT_EQ((*settings)["payload"]["autoHover"], false);
     EXPECT_EQ((*settings)["payload"]["enabled"], true);
-    std::ifstream file(session_->config_dir() / "flea.json");
-    const std::string saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string saved = test::read_file(session_->config_dir() / "flea.json");
     EXPECT_NE(saved.find("\"autoHover\": false"), std::string::npos) << saved;
 
     session_->make_active(session_->window_named("EscapeFromTarkov"));

@@ -18,41 +18,13 @@
 #include "platform/open_url.hpp"
 #include "support/files.hpp"
 #include "support/page_server.hpp"
+#include "support/test_browser.hpp"
 
 namespace pellora::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A default browser for http and https in the private XDG tree of the harness.
-fs::path install_test_browser() {
-    const fs::path data = std::getenv("XDG_DATA_HOME");
-    const fs::path config = std::getenv("XDG_CONFIG_HOME");
-    const fs::path opened = data / "opened.txt";
-    const fs::path script = data / "browser.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    fs::create_directories(data / "applications");
-    std::ofstream(data / "applications" / "pellora-test-browser.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << script.string()
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(config / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=pellora-test-browser.desktop\n"
-           "x-scheme-handler/https=pellora-test-browser.desktop\n";
-    return opened;
-}
-
-std::string wait_for_lines(const fs::path& file, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::string text;
-    while (std::chrono::steady_clock::now() < deadline) {
-        text = read_file(file);
-        if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count) break;
-        std::this_thread::sleep_for(50ms);
-    }
-    return text;
-}
 
 struct OpenCalls {
     std::mutex mutex;
@@ -65,7 +37,8 @@ struct OpenCalls {
 
 TEST(ExternalLinks, LinksAndPopupsToOtherSitesGoToTheBrowser) {
     prepare_webview_environment();
-    const fs::path opened = install_test_browser();
+    const fs::path opened =
+        install_test_browser(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"));
     PageServer site;
     PageServer other;
     const std::string away = other.origin() + "/elsewhere?x=1";
@@ -96,8 +69,7 @@ window.open = function () {
     };
     const auto config = main_page_config(site, "main.html");
     // The app's own command table, opening through the platform's browser.
-    const app::CommandTable commands(config.grants,
-                                     app::page_commands({{},
+    const app::CommandTable commands(app::page_commands({{},
                                                          [&calls](const std::string& url) {
                                                              {
                                                                  std::lock_guard lock(calls.mutex);

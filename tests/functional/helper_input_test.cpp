@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/files.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/xvfb.hpp"
 
 namespace pellora::test {
@@ -75,18 +78,11 @@ class HelperInputTest : public ::testing::Test {
     static void SetUpTestSuite() { shared_xvfb(); }
 
     void SetUp() override {
-        char pattern[] = "/tmp/pellora-input-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         helper_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{pellora_exe, "--hotkey-helper"});
         ASSERT_EQ(helper_->read_line(20s), R"({"t":"ready","ocr":true})");
     }
-    void TearDown() override {
-        helper_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    void TearDown() override { helper_.reset(); }
 
     // The hooks go live a moment after "ready": chord until one is heard.
     void wait_for_hooks() {
@@ -100,7 +96,8 @@ class HelperInputTest : public ::testing::Test {
         FAIL() << "the helper never reported a chord";
     }
 
-    fs::path dir_;
+    const test::ScratchDir scratch_{"input"};
+    const fs::path dir_ = scratch_.path();
     std::unique_ptr<ChildProcess> helper_;
 };
 
@@ -213,18 +210,15 @@ TEST_F(HelperInputTest, HoverOffRecordsNothing) {
 }
 
 TEST(HelperInputFailure, WithoutADisplayTheHelperSaysWhyAndEnds) {
-    char pattern[] = "/tmp/pellora-input-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path log = fs::path(pattern) / "stderr.txt";
+    const test::ScratchDir scratch("input");
+    const fs::path log = scratch / "stderr.txt";
     ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", ":54321"}}, log.string());
     EXPECT_EQ(helper.wait_exit(20s), 0);
-    std::ifstream in(log);
+    std::istringstream in(test::read_file(log));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     EXPECT_THAT(lines, ::testing::IsSupersetOf({"flea: cannot open X display \":54321\"",
                                                 "hotkey: cannot open X display \":54321\""}));
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
 }
 
 }  // namespace

@@ -169,18 +169,17 @@ TEST_F(HelperProtocolTest, DebugSwitchChangesNoLineOnTheWire) {
 }
 
 TEST(HelperWithoutDisplay, ReportsTheHookFailureAndEndsWithStatusZero) {
-    const fs::path err =
-        fs::temp_directory_path() / ("pellora-helper-err-" + std::to_string(getpid()));
+    const ScratchDir scratch("helper-err");
+    const fs::path err = scratch / "stderr.txt";
     ChildProcess helper({pellora_exe, "--hotkey-helper"}, {{"DISPLAY", display_without_server()}},
                         err.string());
     EXPECT_EQ(helper.wait_exit(20s), 0);
     EXPECT_NE(read_file(err).find("hotkey: "), std::string::npos) << read_file(err);
-    fs::remove(err);
 }
 
 TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
-    const fs::path err =
-        fs::temp_directory_path() / ("pellora-shell-err-" + std::to_string(getpid()));
+    const ScratchDir scratch("shell-err");
+    const fs::path err = scratch / "stderr.txt";
     for (const char* arg : {"", "--HOTKEY-HELPER", "--hotkey-helper=1", "--flea-debug"}) {
         std::vector<std::string> argv{pellora_exe};
         if (*arg) argv.emplace_back(arg);
@@ -192,7 +191,6 @@ TEST(ShellWithoutDisplay, WritesTheFatalReportAndFails) {
         EXPECT_EQ(read_file(err).rfind("error while running the pellora desktop shell: ", 0), 0u)
             << read_file(err);
     }
-    fs::remove(err);
 }
 
 }  // namespace

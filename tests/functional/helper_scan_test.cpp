@@ -12,6 +12,8 @@
 
 #include "ext/sha256.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/xvfb.hpp"
 #include "wire/protocol.hpp"
 
@@ -56,9 +58,6 @@ class HelperScanTest : public ::testing::Test {
     static void SetUpTestSuite() { shared_xvfb(); }
 
     void SetUp() override {
-        char tmpl[] = "/tmp/pellora-helper-scan-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir_ = tmpl;
         // The game check compares executable names; debug images land next to the helper.
         fs::copy_file(PELLORA_BINARY_DIR "/tools/fake_game", dir_ / "EscapeFromTarkov.exe");
         fs::copy_file(PELLORA_BINARY_DIR "/pellora", dir_ / "pellora");
@@ -69,7 +68,6 @@ class HelperScanTest : public ::testing::Test {
         helper_.reset();
         game_.reset();
         if (display_) XCloseDisplay(display_);
-        fs::remove_all(dir_);
     }
 
     // Starts the game and waits until it has drawn; returns its item cells by name.
@@ -121,7 +119,8 @@ class HelperScanTest : public ::testing::Test {
         return msg.value_or(wire::HelperMsg{wire::Cycle{}});
     }
 
-    fs::path dir_;
+    const test::ScratchDir scratch_{"helper-scan"};
+    const fs::path dir_ = scratch_.path();
     Display* display_ = nullptr;
     std::unique_ptr<ChildProcess> game_;
     std::unique_ptr<ChildProcess> helper_;
@@ -237,11 +236,7 @@ TEST_F(HelperScanTest, LanguageDataChangedAfterItsCheckIsRefusedAndTheHelperLive
     fs::create_directories(data);
     const fs::path file = data / "eng.traineddata";
     fs::copy_file("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", file);
-    std::string good;
-    {
-        std::ifstream in(file, std::ios::binary);
-        good.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string good = read_file(file);
     const std::string sha =
         ext::sha256_hex({reinterpret_cast<const std::uint8_t*>(good.data()), good.size()});
     const std::string checked_line = R"({"t":"tessdata","dir":")" + data.string() + R"(","size":)" +

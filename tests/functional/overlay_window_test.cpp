@@ -18,20 +18,26 @@
 #include "flea_host/overlay.hpp"
 #include "flea_host/supervisor.hpp"
 #include "platform/helper_spawn.hpp"
-#include "platform/webview_shell.hpp"
 #include "support/child_process.hpp"
+#include "support/eventually.hpp"
+#include "support/files.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/webview_environment.hpp"
 #include "support/xvfb.hpp"
+#include "webview/webview_shell.hpp"
 
 // Last: Xlib's macros (Status, None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include "support/x11_probe.hpp"
 
 namespace pellora {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::eventually;
 
 const fs::path scripted_helper = fs::path(PELLORA_BINARY_DIR) / "tools" / "scripted_helper";
 
@@ -154,30 +160,8 @@ class Pages {
 // The test's own look at the X server.
 class XView {
   public:
-    XView() : dpy_(XOpenDisplay(nullptr)) {}
-    ~XView() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    Window find(const std::string& title) {
-        Window root_return, parent;
-        Window* children = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_return, &parent, &children, &n);
-        for (unsigned i = 0; i < n && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(dpy_, children[i], &name) && name) {
-                if (title == name) found = children[i];
-                XFree(name);
-            }
-        }
-        if (children) XFree(children);
-        return found;
-    }
-    bool viewable(Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
-    }
+    Window find(const std::string& title) { return test::x11::window_titled(dpy_, title); }
+    bool viewable(Window w) { return test::x11::viewable(dpy_, w); }
     std::pair<int, int> size(Window w) {
         XWindowAttributes a{};
         XGetWindowAttributes(dpy_, w, &a);
@@ -211,38 +195,9 @@ class XView {
     Display* display() { return dpy_; }
 
   private:
-    Display* dpy_;
+    test::x11::DisplayPtr owned_ = test::x11::open_display();
+    Display* dpy_ = owned_.get();
 };
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return pred();
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void prepare_environment(const fs::path& home) {
-    for (const char* sub : {"runtime", "config", "cache", "data"})
-        fs::create_directories(home / sub);
-    fs::permissions(home / "runtime", fs::perms::owner_all);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-}
 
 const char* scan_at(int id, int x, int y) {
     static thread_local std::string line;
@@ -253,9 +208,9 @@ const char* scan_at(int id, int x, int y) {
 }
 
 TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReportedOnce) {
-    char pattern[] = "/tmp/pellora-overlay-XXXXXX";
-    const fs::path home = ::mkdtemp(pattern);
-    prepare_environment(home);
+    const test::ScratchDir scratch("overlay");
+    const fs::path home = scratch.path();
+    test::use_webview_home(home);
     test::Xvfb xvfb("1280x1024x24");  // exports DISPLAY
     Pages pages;
 
@@ -278,7 +233,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
     ::setenv("PELLORA_SCRIPTED_PID_FILE", pid_file.c_str(), 1);
     ::setenv("PELLORA_SCRIPTED_SCRIPT", script.c_str(), 1);
 
-    platform::ShellConfig config;
+    webview::ShellConfig config;
     desktop::WindowOptions main_window;
     main_window.label = "main";
     main_window.url = pages.origin() + "/main.html";
@@ -313,7 +268,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         const std::string config_line = std::string(R"({"t":"config","enabled":true,)") +
                                         R"("autoHover":false,"hoverDelayMs":180,"scanVk":112,)" +
                                         R"("anchor":"cursor","offsetX":18,"offsetY":18})" + "\n";
-        EXPECT_TRUE(eventually([&] { return slurp(record) == config_line; }));
+        EXPECT_TRUE(eventually([&] { return test::read_file(record) == config_line; }));
         const Window overlay = x.find("Pellora flea tooltip");
         ASSERT_NE(overlay, 0u);
         EXPECT_FALSE(x.viewable(overlay));
@@ -357,7 +312,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         // A black capture reports an error to every page and leaves the overlay up.
         scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"B"})"))
-            << pages.all() << slurp(record);
+            << pages.all() << test::read_file(record);
         EXPECT_TRUE(pages.wait_for(R"(main flea:error {"kind":"captureBlack","message":)"
                                    R"("Couldn't read the screen. Set Tarkov to Borderless )"
                                    "\u2014"
@@ -367,14 +322,14 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         // The cursor leaving hides it.
         scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"C"})"))
-            << pages.all() << slurp(record);
+            << pages.all() << test::read_file(record);
         EXPECT_TRUE(pages.wait_for("overlay flea:hide null"));
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
 
         // Shown again (flipped left at the screen's right edge), then no tooltip hides it.
         scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"D"})"))
-            << pages.all() << slurp(record);
+            << pages.all() << test::read_file(record);
         EXPECT_TRUE(eventually([&] { return x.viewable(overlay); }));
         EXPECT_TRUE(eventually([&] { return x.position(overlay) == Point{602, 536}; }));
         EXPECT_EQ(x.focus(), focus_before);
@@ -388,14 +343,14 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         EXPECT_TRUE(eventually([&] { return x.size(overlay) == std::make_pair(700, 600); }));
         scan_now(shell);
         ASSERT_TRUE(pages.wait_for(R"(overlay hotkey:chord {"kind":"all","letter":"E"})"))
-            << pages.all() << slurp(record);
+            << pages.all() << test::read_file(record);
         EXPECT_TRUE(eventually([&] { return !x.viewable(overlay); }));
         EXPECT_EQ(pages.count_prefix("main flea:scan"), 0);
         EXPECT_EQ(pages.count_prefix("main flea:hide"), 0);
 
         // The helper killed from outside: one helperDead to every page.
         ASSERT_TRUE(eventually([&] { return fs::exists(pid_file); }));
-        ASSERT_EQ(::kill(std::stoi(slurp(pid_file)), SIGKILL), 0);
+        ASSERT_EQ(::kill(std::stoi(test::read_file(pid_file)), SIGKILL), 0);
         EXPECT_TRUE(pages.wait_for("main " + dead));
         EXPECT_TRUE(pages.wait_for("overlay " + dead));
         scan_now(shell);
@@ -409,7 +364,7 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
         // The reader uses the shell until it has reported the end: make sure it
         // has, even after a failed step, before the shell goes away.
         if (pages.count_prefix("main " + dead) == 0 && fs::exists(pid_file)) {
-            ::kill(std::stoi(slurp(pid_file)), SIGKILL);
+            ::kill(std::stoi(test::read_file(pid_file)), SIGKILL);
             pages.wait_for("main " + dead);
         }
     };
@@ -422,14 +377,12 @@ TEST(OverlayWindow, ScanResultsShowPlaceAndHideTheOverlayAndTheHelperEndIsReport
             shell.exit();
         });
     };
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     if (driver.joinable()) driver.join();
     EXPECT_TRUE(ran) << ran.error();
     ::unsetenv("PELLORA_SCRIPTED_RECORD");
     ::unsetenv("PELLORA_SCRIPTED_PID_FILE");
     ::unsetenv("PELLORA_SCRIPTED_SCRIPT");
-    std::error_code ec;
-    fs::remove_all(home, ec);
 }
 
 }  // namespace

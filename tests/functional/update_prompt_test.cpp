@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/update_flow.hpp"
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
+#include "app/updater/platform_updater.hpp"
+#include "app/updater/update_flow.hpp"
 #include "ext/minisign.hpp"
 #include "functional/webview_harness.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/http.hpp"
+#include "platform/linux/update_package_linux.hpp"
 #include "platform/self_update.hpp"
+#include "support/eventually.hpp"
 #include "support/file_server.hpp"
 #include "support/files.hpp"
 #include "support/minisign_cli.hpp"
@@ -26,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include "support/x11_probe.hpp"
 
 namespace pellora::test {
 namespace {
@@ -33,47 +37,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-// The mapped top-level window titled `title`, if any.
-std::optional<Window> find_window(Display* display, const std::string& title) {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable) {
-            continue;
-        }
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (title == name) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
+// The viewable top-level window titled `title` (`mapped`), or none (not `mapped`),
+// within 20 s; 0 for "none", empty when it did not come to that.
 std::optional<Window> wait_for_window(Display* display, const std::string& title,
                                       bool mapped = true) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = find_window(display, title);
-        if (window.has_value() == mapped) return window ? window : std::optional<Window>(Window{0});
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-}
-
-// Whether `window` is still there and mapped.
-bool viewable(Display* display, Window window) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    Window window = 0;
+    if (!eventually(
+            [&] { return ((window = x11::window_titled(display, title, true)) != 0) == mapped; }))
+        return std::nullopt;
+    return window;
 }
 
 // Points at the dialog and presses Alt with the button's mnemonic, again until
@@ -91,7 +63,7 @@ bool answer(Display* display, Window dialog, const char* mnemonic) {
         ~Restore() { XSetErrorHandler(handler); }
     } restore{previous};
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (!viewable(display, dialog)) return true;
+        if (!x11::viewable(display, dialog)) return true;
         XWindowAttributes attributes;
         XGetWindowAttributes(display, dialog, &attributes);
         int x = 0, y = 0;
@@ -107,7 +79,7 @@ bool answer(Display* display, Window dialog, const char* mnemonic) {
         key("Alt_L", false);
         for (int i = 0; i < 10; ++i) {
             std::this_thread::sleep_for(100ms);
-            if (!viewable(display, dialog)) return true;
+            if (!x11::viewable(display, dialog)) return true;
         }
     }
     return false;
@@ -135,33 +107,31 @@ class UpdatePromptTest : public ::testing::Test {
                    {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()})
             << R"("}}})";
 
-        display.reset(XOpenDisplay(nullptr));
+        display = x11::open_display();
         ASSERT_TRUE(display);
     }
 
-    app::UpdateFlowDeps flow_deps() {
-        app::UpdateFlowDeps deps;
-        deps.obtain = [this]() -> Result<std::unique_ptr<app::Updater>> {
-            app::UpdaterParts parts;
-            parts.http = platform::make_http_client();
-            parts.endpoint = origin + "/files/latest.json";
-            parts.current_version = "0.5.1";
-            parts.platform_key = "linux-x86_64";
-            parts.create_package = [this] { return platform::create_package_file_in(dir / "app"); };
-            parts.verify = [key = read_file(dir / "k.pub")](std::string_view sig,
-                                                            platform::PackageFile& package) {
-                return ext::minisign_verify_pieces(
-                    key, sig, [&package](const auto& piece) { return package.read(piece); });
+    app::updater::UpdateFlowDeps flow_deps() {
+        app::updater::UpdateFlowDeps deps;
+        deps.obtain = [this]() -> Result<std::unique_ptr<app::updater::Updater>> {
+            // The product's updater, installing into the test's folder.
+            auto parts = app::updater::platform_updater_parts(
+                {origin + "/files/latest.json",
+                 ext::base64_encode(test::bytes_of(read_file(dir / "k.pub")))},
+                "0.5.1", {});
+            if (!parts) return fail(parts.error());
+            parts->create_package = [this] {
+                return platform::linux::create_package_file_in(dir / "app");
             };
-            parts.install = [this](platform::PackageFile& package) -> Result<> {
+            parts->installable = {};
+            parts->install = [this](platform::PackageFile& package) -> Result<> {
                 if (install_fails)
                     return fail("replacing " + target.string() + ": Read-only file system");
-                return platform::replace_executable(target, package);
+                return platform::linux::replace_executable(target, package);
             };
-            parts.restart = [this] { ++restarts; };
-            parts.base64_decode = ext::base64_decode;
-            return std::unique_ptr<app::Updater>(
-                app::ManifestUpdater::create(std::move(parts)).value());
+            parts->restart = [this] { ++restarts; };
+            return std::unique_ptr<app::updater::Updater>(
+                app::updater::ManifestUpdater::create(std::move(*parts)).value());
         };
         deps.ask = platform::ask_yes_no;
         deps.tell = platform::show_error;
@@ -180,8 +150,8 @@ class UpdatePromptTest : public ::testing::Test {
         run_shell(config, {}, [&](desktop::Shell& shell) {
             ASSERT_EQ(site.wait_report("loaded"), "loaded");
             std::ostringstream err;
-            auto flow =
-                std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+            auto flow = std::async(std::launch::async,
+                                   [&] { app::updater::run_update_flow(flow_deps(), err); });
             const auto dialog = wait_for_window(display.get(), "Pellora update");
             ASSERT_TRUE(dialog && *dialog != Window{0}) << "no prompt";
             // The loop serves the page while the prompt is open.
@@ -203,7 +173,7 @@ class UpdatePromptTest : public ::testing::Test {
     fs::path target;
     std::unique_ptr<FileServer> server;
     std::string origin;
-    std::unique_ptr<Display, DisplayCloser> display;
+    x11::DisplayPtr display;
     int restarts = 0;
     bool install_fails = false;
 };
@@ -225,22 +195,22 @@ TEST_F(UpdatePromptTest, AFailedInstallIsShownInADialog) {
     run_shell(main_page_config(site, "main.html"), {}, [&](desktop::Shell& shell) {
         ASSERT_EQ(site.wait_report("loaded"), "loaded");
         std::ostringstream err;
-        auto flow = std::async(std::launch::async, [&] { app::run_update_flow(flow_deps(), err); });
+        auto flow = std::async(std::launch::async,
+                               [&] { app::updater::run_update_flow(flow_deps(), err); });
         const auto prompt = wait_for_window(display.get(), "Pellora update");
         ASSERT_TRUE(prompt && *prompt != Window{0}) << "no prompt";
         ASSERT_TRUE(answer(display.get(), *prompt, "y"));
         // The same title again, another window: now the failure.
-        std::optional<Window> told;
-        for (int i = 0; i < 200 && !(told && *told != *prompt); ++i) {
-            told = find_window(display.get(), "Pellora update");
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(told && *told != *prompt) << "no dialog for the failed install";
+        Window told = 0;
+        ASSERT_TRUE(eventually([&] {
+            told = x11::window_titled(display.get(), "Pellora update", true);
+            return told && told != *prompt;
+        })) << "no dialog for the failed install";
         EXPECT_EQ(flow.wait_for(0s), std::future_status::timeout) << "the flow waits for it";
         shell.call_on_loop(
             [&] { return shell.evaluate_script("main", "report('alive:' + (2 + 2))"); });
         EXPECT_EQ(site.wait_report("alive:"), "alive:4");
-        ASSERT_TRUE(answer(display.get(), *told, "o"));
+        ASSERT_TRUE(answer(display.get(), told, "o"));
         ASSERT_EQ(flow.wait_for(20s), std::future_status::ready);
         EXPECT_EQ(err.str(), "updater: install failed: replacing " + target.string() +
                                  ": Read-only file system\n");

@@ -43,8 +43,8 @@ struct Dispatched {
     }
 };
 
-platform::ShellConfig config_for(std::vector<desktop::WindowOptions> windows, std::string origin) {
-    platform::ShellConfig config;
+webview::ShellConfig config_for(std::vector<desktop::WindowOptions> windows, std::string origin) {
+    webview::ShellConfig config;
     config.windows = std::move(windows);
     config.grants.origins = {std::move(origin), "https://pellora.invalid"};
     config.app_name = "Pellora Test";

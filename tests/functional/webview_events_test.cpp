@@ -36,7 +36,7 @@ TEST(WebviewEvents, ReachListenersOfTheWindowsAskedForAndHookRunsAfterReload) {
     prepare_webview_environment();
     PageServer site;
     site.write_page("listen.html", std::string(report_script) + listen_page);
-    platform::ShellConfig config;
+    webview::ShellConfig config;
     config.windows = {page_window("main", site.origin() + "/listen.html?w=main"),
                       page_window("flea-overlay", site.origin() + "/listen.html?w=overlay")};
     config.grants.origins = {site.origin()};
@@ -131,7 +131,7 @@ for (let i = 0; i < 40; i++) {
     P.core.invoke('test_emit', {event: 'test:round' + i});
 }
 </script>)");
-    platform::ShellConfig config = main_page_config(site, "rounds.html");
+    webview::ShellConfig config = main_page_config(site, "rounds.html");
     desktop::ShellHooks hooks;
     hooks.dispatch = [](desktop::Shell& shell, const desktop::CommandCall& call,
                         const desktop::Reply& reply) {

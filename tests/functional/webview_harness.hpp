@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/webview_shell.hpp"
 #include "support/page_server.hpp"
 #include "support/webview_environment.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::test {
 
@@ -24,8 +24,8 @@ inline desktop::WindowOptions page_window(std::string label, std::string url) {
 }
 
 // One window, "main", showing `page` of `site`, the only origin allowed.
-inline platform::ShellConfig main_page_config(const PageServer& site, const std::string& page) {
-    platform::ShellConfig config;
+inline webview::ShellConfig main_page_config(const PageServer& site, const std::string& page) {
+    webview::ShellConfig config;
     config.windows = {page_window("main", site.origin() + "/" + page)};
     config.grants.origins = {site.origin()};
     return config;
@@ -33,7 +33,7 @@ inline platform::ShellConfig main_page_config(const PageServer& site, const std:
 
 // Runs the shell; `scenario` runs on its own thread once the start-up hook ran,
 // and the shell exits when it returns.
-inline void run_shell(const platform::ShellConfig& config, desktop::ShellHooks hooks,
+inline void run_shell(const webview::ShellConfig& config, desktop::ShellHooks hooks,
                       std::function<void(desktop::Shell&)> scenario) {
     prepare_webview_environment();
     std::thread driver;
@@ -45,7 +45,7 @@ inline void run_shell(const platform::ShellConfig& config, desktop::ShellHooks h
             shell.exit();
         });
     };
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     if (driver.joinable()) driver.join();
     EXPECT_TRUE(ran) << ran.error();
 }

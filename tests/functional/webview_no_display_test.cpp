@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/webview_shell.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::test {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 TEST(WebviewNoDisplay, RunReturnsTheDisplayError) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    platform::ShellConfig config;
+    webview::ShellConfig config;
     desktop::WindowOptions main;
     main.label = "main";
     main.url = "http://127.0.0.1:9/";
@@ -19,7 +19,7 @@ TEST(WebviewNoDisplay, RunReturnsTheDisplayError) {
     bool started = false;
     desktop::ShellHooks hooks;
     hooks.on_startup = [&](desktop::Shell&) { started = true; };
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     ASSERT_FALSE(ran);
     EXPECT_TRUE(ran.error().starts_with("cannot open display")) << ran.error();
     EXPECT_FALSE(started);

@@ -11,6 +11,7 @@
 
 #include "flea_host/overlay.hpp"
 #include "functional/webview_harness.hpp"
+#include "support/eventually.hpp"
 #include "support/page_server.hpp"
 
 // After everything else: Xlib's macros (None, Status) clash with later headers.
@@ -20,6 +21,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include "support/x11_probe.hpp"
 
 namespace pellora::test {
 namespace {
@@ -33,43 +35,13 @@ desktop::WindowOptions overlay_options(const std::string& url) {
     return o;
 }
 
-template <class F>
-bool eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
-
 class X {
   public:
-    X() : d_(XOpenDisplay(nullptr)) {}
     Display* d() const { return d_.get(); }
     Window root() const { return DefaultRootWindow(d()); }
 
-    std::vector<Window> stacking() const {
-        Window root_return = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(d(), root(), &root_return, &parent, &children, &count);
-        std::vector<Window> out(children, children + count);
-        if (children) XFree(children);
-        return out;
-    }
-    Window find_titled(const char* title) const {
-        for (Window w : stacking()) {
-            char* name = nullptr;
-            const bool match = XFetchName(d(), w, &name) && name && std::string(name) == title;
-            if (name) XFree(name);
-            if (match) return w;
-        }
-        return 0;
-    }
+    std::vector<Window> stacking() const { return x11::top_level_windows(d()); }
+    Window find_titled(const char* title) const { return x11::window_titled(d(), title); }
     int map_state(Window w) const {
         XWindowAttributes a{};
         XGetWindowAttributes(d(), w, &a);
@@ -115,7 +87,7 @@ class X {
     }
 
   private:
-    std::unique_ptr<Display, DisplayCloser> d_;
+    x11::DisplayPtr d_ = x11::open_display();
 };
 
 TEST(WebviewOverlay, TransparentKeepAboveClickThroughWindowThatNeverTakesFocus) {

@@ -36,7 +36,7 @@ TEST(WebviewShellEnd, LateCallsFromWorkersMeetAClosedShell) {
         shell.exit();
     };
 
-    const auto ran = platform::run_webview_shell(config, hooks);
+    const auto ran = webview::run_webview_shell(config, hooks);
     ASSERT_TRUE(ran) << ran.error();
     ended.set_value();
     const auto [emitted, refused] = late.get();

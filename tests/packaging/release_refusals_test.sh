@@ -7,7 +7,8 @@
 # not empty, an unknown option. Handed to the build: an export of the commit (with
 # --allow-dirty, of the tracked files as they are), never an untracked file however git is
 # told to hide it, in empty build folders. It runs on a scratch copy of the script in a git
-# repository of its own, with a cmake that only notes what it was given, so nothing is built.
+# repository of its own, with a cmake that only notes what it was given (it still runs the scripts that read the
+# project's facts), so nothing is built.
 #   release_refusals_test.sh
 set -euo pipefail
 
@@ -25,20 +26,23 @@ minisign -G -f -W -p "$work/other.pub" -s "$work/other.sec" >/dev/null
 repo="$work/repo"
 mkdir -p "$repo/scripts" "$repo/cmake" "$repo/src" "$work/bin"
 cp "$source_dir/scripts/release" "$repo/scripts/"
-cp "$source_dir/cmake/Deployment.cmake" "$repo/cmake/"
-sed -i "/^set(PELLORA_UPDATER_PUBKEY\$/{n;s|\"[^\"]*\"|\"$(base64 -w0 "$work/key.pub")\"|}" "$repo/cmake/Deployment.cmake"
-grep -qF "$(base64 -w0 "$work/key.pub")" "$repo/cmake/Deployment.cmake" || fail "the scratch project's key is not in place"
-printf 'project(pellora VERSION 0.5.1 LANGUAGES C CXX)\n' >"$repo/CMakeLists.txt"
+cp "$source_dir/cmake/ProjectFacts.cmake" "$repo/cmake/"
+printf 'set(PELLORA_PROJECT_VERSION 0.5.1)\nset(PELLORA_DEFAULT_SERVICE_ORIGIN "https://pellora.app")\nset(PELLORA_DEFAULT_UPDATER_PUBKEY "%s")\n' \
+    "$(base64 -w0 "$work/key.pub")" >"$repo/cmake/Project.cmake"
 printf 'int main() { return 0; }\n' >"$repo/src/main.cpp"
 printf '/out/\n/build*/\n' >"$repo/.gitignore"
 git -C "$repo" init -q
 git -C "$repo" -c user.name=test -c user.email=test@localhost add -A
 git -C "$repo" -c user.name=test -c user.email=test@localhost commit -q -m "scratch project"
-# The cmake keeps a copy of the source it is given and notes what its build folder holds.
+# The cmake keeps a copy of the source it is given (the folder it configures from) and
+# notes what its build folder holds; scripts (-P) it runs for real.
+real_cmake=$(command -v cmake)
 cat >"$work/bin/cmake" <<FAKE
 #!/bin/sh
+[ "\$1" = -P ] && exec "$real_cmake" "\$@"
+source=\$(pwd)
 while [ \$# -gt 0 ]; do
-    case "\$1" in -S) source=\$2 && shift ;; -B) build=\$2 && shift ;; esac
+    case "\$1" in -B) build=\$2 && shift ;; esac
     shift
 done
 cp -R "\$source" "$work/source"
@@ -106,9 +110,9 @@ echo "ok: an http base URL only for a test release served from this machine"
 
 # A change not committed, tracked or new, is refused; ignored build output is not a change.
 mkdir -p "$repo/build-release" && echo "PELLORA_SERVICE_ORIGIN:STRING=http://old" >"$repo/build-release/CMakeCache.txt"
-echo "# edited" >>"$repo/cmake/Deployment.cmake"
+echo "# edited" >>"$repo/cmake/Project.cmake"
 release "the tree has uncommitted changes" 0.6.0 "$key"
-git -C "$repo" checkout -q -- cmake/Deployment.cmake
+git -C "$repo" checkout -q -- cmake/Project.cmake
 touch "$repo/new-file"
 release "the tree has uncommitted changes" 0.6.0 "$key"
 # Told not to show untracked files, git status still does for the release.
@@ -127,10 +131,10 @@ release "cmake reached" 0.6.0 "$key"
 echo "ok: an export of the commit (no excluded file), built in an emptied folder"
 
 # --allow-dirty: the tracked files as they are, and still no untracked file.
-echo "# edited" >>"$repo/cmake/Deployment.cmake"
+echo "# edited" >>"$repo/cmake/Project.cmake"
 printf 'int quiet;\n' >"$repo/src/quiet.cpp"
 release "cmake reached" 0.6.0 "$work/other.sec" --test-key --allow-dirty
-grep -qxF "# edited" "$work/source/cmake/Deployment.cmake" || fail "the build lost the change of a tracked file"
+grep -qxF "# edited" "$work/source/cmake/Project.cmake" || fail "the build lost the change of a tracked file"
 grep -qF "untracked files are not released" "$work/err.log" || fail "no note of the untracked files left out"
 for file in src/quiet.cpp src/hidden.cpp; do
     ! seen_in_source "$file" || fail "--allow-dirty handed the build the untracked $file"

@@ -1,5 +1,6 @@
 #include "support/desktop_session.hpp"
 #include "support/files.hpp"
+#include "support/x11_probe.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -182,24 +183,11 @@ std::optional<json> DesktopSession::wait_entry(std::size_t from,
 }
 
 XWindow DesktopSession::window_named(const std::string& wanted) const {
-    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display_, children[i], &name) && name) {
-            if (wanted == name) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
+    return x11::window_titled(display_, wanted);
 }
 
 bool DesktopSession::viewable(XWindow w) const {
-    XWindowAttributes a{};
-    return w && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    return x11::viewable(display_, w);
 }
 
 std::pair<int, int> DesktopSession::position(XWindow w) const {

@@ -7,7 +7,7 @@ namespace pellora::test {
 using namespace std::chrono_literals;
 
 FileServer::FileServer(const std::filesystem::path& root)
-    : process_({"/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/servers/http_fixture.py",
+    : process_({"/usr/bin/env", "python3", PELLORA_SOURCE_DIR "/tests/support/http_fixture.py",
                 root.string()}) {
     const auto line = process_.read_line(20s);
     if (!line || !line->starts_with("port ")) {

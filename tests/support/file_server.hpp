@@ -1,5 +1,5 @@
 #pragma once
-// The loopback file server of the download tests (tests/servers/http_fixture.py),
+// The loopback file server of the download tests (tests/support/http_fixture.py),
 // serving one folder's files; see that script for its routes. Set-up failures throw.
 #include <chrono>
 #include <filesystem>

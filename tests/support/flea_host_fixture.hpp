@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flea_host/flea_host.hpp"
+#include "support/recording_pipe.hpp"
 
 namespace pellora::test {
 
@@ -17,19 +18,6 @@ struct FleaHostSetup {
     std::unique_ptr<flea_host::HelperLink> helper;
     flea_host::SettingsFiles files;
     std::shared_ptr<const flea_host::LanguageData> language_data;
-};
-
-// Records every write to the helper's input, a line each.
-class RecordingPipe : public flea_host::ByteSink {
-  public:
-    explicit RecordingPipe(std::vector<std::string>& lines) : lines_(lines) {}
-    flea_host::WriteOutcome write_all(std::string_view bytes) override {
-        lines_.emplace_back(bytes);
-        return {};
-    }
-
-  private:
-    std::vector<std::string>& lines_;
 };
 
 // Language data whose runs are counted, never carried out: each is dropped,

@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP clients' limits against tests/servers/http_fixture.py, whose folder holds
+// The HTTP clients' limits against tests/support/http_fixture.py, whose folder holds
 // the files of write_limit_files(): the same cases for libcurl and for WinHTTP. Each
 // request that goes past a limit ends with an error instead of waiting or growing.
 #include <gtest/gtest.h>

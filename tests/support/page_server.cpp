@@ -8,9 +8,6 @@
 namespace pellora::test {
 
 PageServer::PageServer() {
-    char pattern[] = "/tmp/pellora-pages-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a page directory");
-    dir_ = pattern;
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
         "/usr/bin/python3", "-u",
         std::string(PELLORA_SOURCE_DIR) + "/tests/support/report_server.py", dir_.string()});
@@ -22,8 +19,6 @@ PageServer::PageServer() {
 PageServer::~PageServer() {
     process_->kill_now();
     process_->wait_exit();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void PageServer::write_page(const std::string& name, const std::string& html) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace pellora::test {
 
@@ -33,7 +34,8 @@ class PageServer {
     std::vector<std::string> reports();
 
   private:
-    std::filesystem::path dir_;
+    const ScratchDir scratch_{"pages"};
+    const std::filesystem::path dir_ = scratch_.path();
     std::unique_ptr<ChildProcess> process_;
     std::string origin_;
     std::mutex mutex_;

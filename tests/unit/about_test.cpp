@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 #include "wire/command_line.hpp"
 
 namespace pellora::app {
@@ -19,12 +19,12 @@ AppConfig config_of(std::string version, std::string origin) {
 TEST(About, VersionNamesTheVersionTheServiceAndThePlatform) {
     EXPECT_EQ(version_text(config_of("1.2.3", "https://pellora.example")),
               "Pellora 1.2.3\nservice: https://pellora.example\nplatform: " +
-                  std::string(update_platform_key) + "\n");
+                  std::string(updater::update_platform_key) + "\n");
     // The platform a package for this build is published under.
 #ifdef _WIN32
-    EXPECT_EQ(update_platform_key, "windows-x86_64");
+    EXPECT_EQ(updater::update_platform_key, "windows-x86_64");
 #else
-    EXPECT_EQ(update_platform_key, "linux-x86_64");
+    EXPECT_EQ(updater::update_platform_key, "linux-x86_64");
 #endif
 }
 

@@ -29,13 +29,13 @@ TEST(Assembly, UpdaterCommandsRunOffTheLoopAndLeaveOtherCallsFree) {
     std::promise<std::thread::id> ran_on;
     AppServices services;
     services.updater_command = [gate = release.get_future().share(), &ran_on](
-                                   desktop::Shell&, std::string_view name,
-                                   const nlohmann::json&) -> desktop::CommandOutcome {
+                                   desktop::Shell&,
+                                   updater::PageOperation operation) -> desktop::CommandOutcome {
         ran_on.set_value(std::this_thread::get_id());
         // A server that has not answered yet (bounded, so a command run on the
         // loop thread fails the test instead of hanging it).
         gate.wait_for(20s);
-        return nlohmann::ordered_json{{"asked", name}};
+        return nlohmann::ordered_json{{"checks", operation == updater::page_check}};
     };
     const desktop::ShellHooks hooks = make_shell_hooks(config, {}, std::move(services));
     test::FakeShell shell;
@@ -57,7 +57,7 @@ TEST(Assembly, UpdaterCommandsRunOffTheLoopAndLeaveOtherCallsFree) {
     ASSERT_EQ(check.future.wait_for(20s), std::future_status::ready);
     const auto answered = check.future.get();
     ASSERT_TRUE(answered) << answered.error();
-    EXPECT_EQ(*answered, (nlohmann::ordered_json{{"asked", "check"}}));
+    EXPECT_EQ(*answered, (nlohmann::ordered_json{{"checks", true}}));
 }
 
 }  // namespace

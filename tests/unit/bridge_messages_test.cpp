@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_messages.hpp"
 #include "support/json_depth.hpp"
+#include "webview/bridge_messages.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 using nlohmann::json;
@@ -78,32 +78,6 @@ TEST(BridgeMessages, RefusesCallsNestedPastTheCap) {
     }
 }
 
-TEST(BridgeMessages, ACallNumberIsReadFromTheHeadAlone) {
-    struct Case {
-        std::string text;
-        std::optional<std::uint64_t> id;
-    };
-    const std::string huge_args(2'000'000, 'x');
-    const Case cases[] = {
-        {R"({"kind":"call","id":7,"cmd":"c","args":{}})", 7},
-        {R"({"kind":"call","id":17592186040321})", 17592186040321},
-        {" { \"kind\" : \"call\" ,\n\"id\" : 42 , \"cmd\":\"c\"}", 42},
-        // What follows the number is not looked at, however large or broken.
-        {R"({"kind":"call","id":9,"cmd":"c","args":{"a":")" + huge_args, 9},
-        {R"({"kind":"call","id":18446744073709551615,)", 18446744073709551615u},
-        {R"({"kind":"call","id":18446744073709551616,)", std::nullopt},
-        {R"({"kind":"call","id":-1,"cmd":"c"})", std::nullopt},
-        {R"({"kind":"call","id":1.5,"cmd":"c"})", std::nullopt},
-        {R"({"kind":"call","id":"7","cmd":"c"})", std::nullopt},
-        {R"({"kind":"call","cmd":"c","id":7})", std::nullopt},
-        {R"({"id":7,"kind":"call"})", std::nullopt},
-        {R"({"kind":"hello"})", std::nullopt},
-        {R"({"kind":"call","id":7)", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(call_id_at_head(c.text), c.id) << c.text.substr(0, 60);
-}
-
 TEST(BridgeMessages, RepliesCarryTheCallIdAndKeepKeyOrder) {
     nlohmann::ordered_json record{{"zeta", 1}, {"alpha", 2}};
     EXPECT_EQ(reply_message(3, desktop::CommandOutcome(record)),
@@ -127,4 +101,4 @@ TEST(BridgeMessages, EventsCarryTheirPayloadOrNothing) {
 }
 
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

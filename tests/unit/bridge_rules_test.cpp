@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_rules.hpp"
+#include "webview/bridge_rules.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 using nlohmann::json;
@@ -80,4 +80,4 @@ TEST(BridgeRules, ShellCommandsListenUnlistenAndNameTheApp) {
 }
 
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -24,6 +24,15 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* service = "https://pellora.app";
+
+// Which of the updater's operations a row ran.
+std::string operation_name(updater::PageOperation operation) {
+    if (operation == updater::page_check) return "check";
+    if (operation == updater::page_download) return "download";
+    if (operation == updater::page_install) return "install";
+    if (operation == updater::page_download_and_install) return "download_and_install";
+    return "another";
+}
 constexpr const char* dev = "http://localhost:3000";
 
 class CommandTableTest : public ::testing::Test {
@@ -31,7 +40,7 @@ class CommandTableTest : public ::testing::Test {
     CommandTableTest() {
         test::FleaHostSetup setup;
         setup.helper =
-            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(pipe_));
         setup.files.config_dir = [] { return std::filesystem::path("/cfg"); };
         setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> Result<> {
@@ -57,17 +66,16 @@ class CommandTableTest : public ::testing::Test {
     }
 
     test::FakeShell shell_;
-    std::vector<std::string> lines_, saved_, opened_, updater_;
+    const std::shared_ptr<test::PipeRecord> pipe_ = std::make_shared<test::PipeRecord>();
+    std::vector<std::string> saved_, opened_, updater_;
     std::shared_ptr<flea_host::FleaHost> host_;
     flea_host::FleaHost* running_ = nullptr;  // what the table finds: none until set
-    const CommandTable table_{
-        desktop::Grants{{service, dev}},
-        page_commands({[this] { return running_; },
-                       [this](const std::string& url) { opened_.push_back(url); },
-                       [this](desktop::Shell&, std::string_view name, const json& args) {
-                           updater_.push_back(std::string(name) + " " + args.dump());
-                           return desktop::CommandOutcome(nlohmann::ordered_json(name));
-                       }})};
+    const CommandTable table_{page_commands(
+        {[this] { return running_; }, [this](const std::string& url) { opened_.push_back(url); },
+         [this](desktop::Shell&, updater::PageOperation operation) {
+             updater_.push_back(operation_name(operation));
+             return desktop::CommandOutcome(nlohmann::ordered_json(operation_name(operation)));
+         }})};
 };
 
 TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
@@ -97,9 +105,9 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
                           "  \"offsetX\": -40,\n  \"offsetY\": 18\n}"});
     ASSERT_TRUE(overlay());
 
-    lines_.clear();
+    pipe_->clear();
     EXPECT_TRUE(call("flea_scan_now", json::object())->is_null());
-    EXPECT_EQ(lines_, std::vector<std::string>{"{\"t\":\"scan\"}\n"});
+    EXPECT_EQ(pipe_->lines(), std::vector<std::string>{"{\"t\":\"scan\"}\n"});
 
     EXPECT_TRUE(call("flea_overlay_resize", {{"width", 50}, {"height", 4294967295u}},
                      "flea-overlay", service)
@@ -127,28 +135,28 @@ TEST_F(CommandTableTest, UpdaterCommandsAnswerLaterFromAThreadOfTheirOwn) {
         ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_EQ(future.get().value(), name);
     }
+    // Each row runs its own operation.
     EXPECT_EQ(updater_,
-              (std::vector<std::string>{R"(check {"a":1})", R"(download {"a":1})",
-                                        R"(install {"a":1})", R"(download_and_install {"a":1})"}));
+              (std::vector<std::string>{"check", "download", "install", "download_and_install"}));
 }
 
 // A server that has not answered: every call made meanwhile waits for the one
 // operation under way, on its one thread, or is refused.
-TEST(UpdaterCommands, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
+TEST(UpdaterRows, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     std::atomic<int> operations = 0;
-    const CommandTable table{
-        desktop::Grants{{service}},
-        page_commands({{},
-                       {},
-                       [&operations, gate](desktop::Shell&, std::string_view name,
-                                           const json&) -> desktop::CommandOutcome {
-                           const int nth = ++operations;
-                           gate.wait();
-                           if (nth == 2) throw std::runtime_error("server went away");
-                           return nlohmann::ordered_json{{"asked", name}, {"operation", nth}};
-                       }})};
+    const CommandTable table{page_commands(
+        {{},
+         {},
+         [&operations, gate](desktop::Shell&,
+                             updater::PageOperation operation) -> desktop::CommandOutcome {
+             const int nth = ++operations;
+             gate.wait();
+             if (nth == 2) throw std::runtime_error("server went away");
+             return nlohmann::ordered_json{{"asked", operation_name(operation)},
+                                           {"operation", nth}};
+         }})};
     test::FakeShell shell;
     std::mutex mutex;
     std::vector<desktop::CommandOutcome> answers;
@@ -204,7 +212,7 @@ TEST_F(CommandTableTest, NamesAreExactAndCaseSensitive) {
         EXPECT_FALSE(out.has_value()) << name;
         EXPECT_EQ(out.error(), "command " + std::string(name) + " not found") << name;
     }
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(pipe_->lines().empty());
     EXPECT_TRUE(updater_.empty());
 }
 
@@ -240,43 +248,37 @@ TEST_F(CommandTableTest, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
     EXPECT_FALSE(overlay());
 }
 
-TEST_F(CommandTableTest, RefusesWindowsAndOriginsOutsideTheGrants) {
+// Who may call at all is the bridge's one check before the table (bridge_rules_test,
+// webview_core_test); the table narrows the updater's rows to the main window.
+TEST_F(CommandTableTest, UpdaterRowsAnswerTheMainWindowOnly) {
     running_ = host_.get();
     const struct {
         const char* name;
         const char* window;
-        const char* origin;
         bool allowed;
     } cases[] = {
-        {"flea_scan_now", "main", service, true},
-        {"flea_scan_now", "flea-overlay", dev, true},
-        {"flea_scan_now", "other", service, false},
-        {"flea_scan_now", "main", "https://evil.example", false},
-        {"flea_scan_now", "main", "http://localhost:3001", false},
-        {"flea_scan_now", "main", "http://127.0.0.1:3000", false},
-        {"flea_scan_now", "main", "http://pellora.app", false},
-        {"flea_scan_now", "main", "null", false},
-        {"updater:check", "main", service, true},
-        {"updater:download_and_install", "main", dev, true},
-        {"updater:check", "flea-overlay", service, false},
-        {"updater:install", "other", service, false},
-        {"unknown_command", "main", "https://evil.example", false},
+        {"flea_scan_now", "main", true},          {"flea_scan_now", "flea-overlay", true},
+        {"updater:check", "main", true},          {"updater:download_and_install", "main", true},
+        {"updater:check", "flea-overlay", false}, {"updater:install", "other", false},
+        {"updater:download", "Main", false},
     };
     for (const auto& c : cases) {
-        lines_.clear();
+        pipe_->clear();
         updater_.clear();
         std::promise<desktop::CommandOutcome> answered;
-        table_.dispatch(shell_, {c.name, json::object(), c.window, c.origin},
+        table_.dispatch(shell_, {c.name, json::object(), c.window, service},
                         desktop::Reply([&answered](desktop::CommandOutcome outcome) {
                             answered.set_value(std::move(outcome));
                         }));
         auto future = answered.get_future();
         ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const auto out = future.get();
-        EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window << " " << c.origin;
-        EXPECT_EQ(lines_.size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
+        EXPECT_EQ(out.has_value(), c.allowed) << c.name << " " << c.window;
+        EXPECT_EQ(pipe_->lines().size() + updater_.size(), c.allowed ? 1u : 0u) << c.name;
         if (!c.allowed) {
-            EXPECT_NE(out.error().find("not allowed"), std::string::npos) << out.error();
+            EXPECT_EQ(out.error(), "command " + std::string(c.name) +
+                                       " is not allowed for window \"" + c.window +
+                                       "\" at origin " + service);
         }
     }
 }

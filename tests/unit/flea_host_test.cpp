@@ -18,7 +18,7 @@ class FleaHostSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::FleaHostSetup setup;
-        setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+        setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(pipe_));
         setup.files.config_dir = [this] { return config_dir_; };
         setup.files.replace_file = [this](const std::filesystem::path& path,
                                           std::string_view bytes) -> Result<> {
@@ -33,7 +33,7 @@ class FleaHostSettingsTest : public ::testing::Test {
     test::FakeShell shell_;
     std::shared_ptr<FleaHost> host;
     std::optional<std::filesystem::path> config_dir_ = "/cfg";
-    std::vector<std::string> lines_;
+    const std::shared_ptr<test::PipeRecord> pipe_ = std::make_shared<test::PipeRecord>();
     std::map<std::string, std::string> files_;
     Result<> save_result_;  // what a write answers, unless it succeeds
     std::atomic<int> language_runs_ = 0;
@@ -50,7 +50,8 @@ TEST_F(FleaHostSettingsTest, EnablingSavesAllKeysThenTellsHelperOverlayAndPages)
         "  \"scanVk\": 112,\n  \"anchor\": \"cursor\",\n  \"offsetX\": 18,\n  \"offsetY\": 18\n}");
     const std::string compact =
         R"({"enabled":true,"autoHover":false,"hoverDelayMs":180,"scanVk":112,"anchor":"cursor","offsetX":18,"offsetY":18})";
-    EXPECT_EQ(lines_, std::vector<std::string>{R"({"t":"config",)" + compact.substr(1) + "\n"});
+    EXPECT_EQ(pipe_->lines(),
+              std::vector<std::string>{R"({"t":"config",)" + compact.substr(1) + "\n"});
     const auto overlay = shell_.window("flea-overlay");
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->visible);
@@ -112,7 +113,7 @@ TEST_F(FleaHostSettingsTest, AFailedSaveChangesNothing) {
         ASSERT_FALSE(out);
         EXPECT_EQ(out.error(), c.error);
         EXPECT_EQ(host->state().settings(), wire::FleaSettings{});
-        EXPECT_TRUE(lines_.empty());
+        EXPECT_TRUE(pipe_->lines().empty());
         EXPECT_TRUE(shell_.events().empty());
         EXPECT_FALSE(shell_.window("flea-overlay"));
         EXPECT_EQ(language_runs_, 0);

@@ -17,47 +17,46 @@ class TricklingSink : public ByteSink {
   public:
     explicit TricklingSink(std::string& out, std::mutex& out_mutex)
         : out_(out), out_mutex_(out_mutex) {}
-    WriteOutcome write_all(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const std::size_t n = std::min<std::size_t>(3, bytes.size());
-            {
-                std::lock_guard lock(out_mutex_);
-                out_.append(bytes.substr(0, n));
-            }
-            bytes.remove_prefix(n);
-            std::this_thread::yield();
+    Result<std::size_t> write_some(std::string_view bytes) override {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size());
+        {
+            std::lock_guard lock(out_mutex_);
+            out_.append(bytes.substr(0, n));
         }
-        return {};
+        std::this_thread::yield();
+        return n;
     }
+    void wait_writable(std::chrono::milliseconds) override {}
 
   private:
     std::string& out_;
     std::mutex& out_mutex_;
 };
 
+// Counts the lines it is given (a line's first write), and takes each as its mode says.
 class ScriptedSink : public ByteSink {
   public:
     enum class Mode { fail, throw_once, full_once, torn_once, full_until_told };
     explicit ScriptedSink(Mode mode) : mode_(mode) {}
-    WriteOutcome write_all(std::string_view) override {
+    Result<std::size_t> write_some(std::string_view bytes) override {
+        if (within_line_) return std::size_t{0};  // torn_once: nothing more of that line
         ++writes;
         if (mode_ == Mode::throw_once && writes == 1) throw std::runtime_error("torn");
-        if (mode_ == Mode::full_once) {
-            if (writes == 1) return WriteOutcome::input_full();
-            return {};
+        if (mode_ == Mode::full_once) return writes == 1 ? 0 : bytes.size();
+        if (mode_ == Mode::full_until_told) return full ? 0 : bytes.size();
+        if (mode_ == Mode::torn_once && writes == 1) {
+            within_line_ = true;
+            return std::size_t{1};
         }
-        if (mode_ == Mode::full_until_told) {
-            if (full) return WriteOutcome::input_full();
-            return {};
-        }
-        if (mode_ == Mode::torn_once && writes == 1) return WriteOutcome::line_torn();
-        return WriteOutcome::failed("Broken pipe");
+        return fail("Broken pipe");
     }
+    void wait_writable(std::chrono::milliseconds) override {}
     int writes = 0;
     bool full = true;
 
   private:
     Mode mode_;
+    bool within_line_ = false;
 };
 
 TEST(FleaState, TwoWritingThreadsNeverInterleaveALine) {
@@ -122,7 +121,7 @@ TEST(HelperLink, AFullPipeDropsOneMessageATornLinePoisons) {
 
     auto torn = std::make_unique<ScriptedSink>(ScriptedSink::Mode::torn_once);
     auto* raw = torn.get();
-    HelperLink after_torn(std::move(torn));
+    HelperLink after_torn(std::move(torn), std::chrono::milliseconds(50));
     EXPECT_EQ(after_torn.write_line(wire::HostScan{}).error(), helper_line_torn);
     EXPECT_EQ(after_torn.write_line(wire::HostScan{}).error(), "helper stdin poisoned");
     EXPECT_EQ(raw->writes, 1);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 #include "base/json_strict.hpp"
 #include "support/json_depth.hpp"
 #include "wire/protocol.hpp"
@@ -25,7 +25,7 @@ TEST(JsonNul, EveryDecoderRefusesTextWithANulByte) {
     ASSERT_TRUE(wire::settings_from_text(settings));
     ASSERT_TRUE(wire::decode_host_msg(scan_line));
     ASSERT_TRUE(wire::decode_helper_msg(helper_line));
-    ASSERT_TRUE(app::decode_update_manifest(manifest));
+    ASSERT_TRUE(app::updater::decode_update_manifest(manifest));
 
     for (const std::string& tail : {"\0"s, "\0garbage"s, "\0{\"x\":1}"s}) {
         SCOPED_TRACE(testing::PrintToString(tail));
@@ -33,7 +33,7 @@ TEST(JsonNul, EveryDecoderRefusesTextWithANulByte) {
         EXPECT_FALSE(wire::settings_from_text(settings + tail));
         EXPECT_FALSE(wire::decode_host_msg(scan_line + tail));
         EXPECT_FALSE(wire::decode_helper_msg(helper_line + tail));
-        EXPECT_FALSE(app::decode_update_manifest(manifest + tail));
+        EXPECT_FALSE(app::updater::decode_update_manifest(manifest + tail));
     }
     // Inside a string, too: the parser would see the text end there.
     EXPECT_EQ(json::parse_strict("{\"a\":\"x\0y\"}"s).error(), "a NUL byte in the JSON text");
@@ -51,7 +51,8 @@ TEST(JsonDepth, EveryDecoderRefusesNestingPastTheCap) {
         const bool within = levels <= json::max_depth;
         const auto strict = json::parse_strict(test::nested_arrays(levels));
         const auto helper = wire::decode_helper_msg(in_object(R"({"t":"cycle")", levels));
-        const auto manifest = app::decode_update_manifest(in_object(manifest_head, levels));
+        const auto manifest =
+            app::updater::decode_update_manifest(in_object(manifest_head, levels));
         EXPECT_EQ(strict.has_value(), within);
         EXPECT_EQ(helper.has_value(), within);
         EXPECT_EQ(manifest.has_value(), within);

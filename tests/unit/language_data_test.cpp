@@ -44,7 +44,7 @@ class LanguageDataRuns : public ::testing::Test {
             LanguageDataSource{"http://x/", 4, std::string(64, 'a')},
             [this](std::function<void()> body) { bodies_.push_back(std::move(body)); });
         test::FleaHostSetup setup;
-        setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(lines_));
+        setup.helper = std::make_unique<HelperLink>(std::make_unique<test::RecordingPipe>(pipe_));
         setup.language_data = language_data_;
         host_ = test::make_flea_host(shell_, std::move(setup));
     }
@@ -52,7 +52,7 @@ class LanguageDataRuns : public ::testing::Test {
     test::FakeShell shell_;
     NoNetwork* network_ = nullptr;
     int reads_ = 0;
-    std::vector<std::string> lines_;
+    const std::shared_ptr<test::PipeRecord> pipe_ = std::make_shared<test::PipeRecord>();
     std::vector<std::function<void()>> bodies_;  // started, not yet run
     std::shared_ptr<const LanguageData> language_data_;
     std::shared_ptr<FleaHost> host_;
@@ -61,22 +61,22 @@ class LanguageDataRuns : public ::testing::Test {
 TEST_F(LanguageDataRuns, StartsWhileOneRunsStartNothingAndMakeItGoOnceMore) {
     for (int i = 0; i < 500; ++i) host_->start_language_data();
     ASSERT_EQ(bodies_.size(), 1u) << "one run, on one thread";
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(pipe_->lines().empty());
 
     // The run, then once more for the starts it missed: the disk is looked at afresh.
     bodies_.front()();
     EXPECT_EQ(reads_, 2);
     EXPECT_EQ(network_->requests, 0);
-    ASSERT_EQ(lines_.size(), 2u);
-    EXPECT_EQ(lines_[0].rfind(R"({"t":"tessdata","dir":)", 0), 0u) << lines_[0];
-    EXPECT_EQ(lines_[1], lines_[0]);
+    ASSERT_EQ(pipe_->lines().size(), 2u);
+    EXPECT_EQ(pipe_->lines()[0].rfind(R"({"t":"tessdata","dir":)", 0), 0u) << pipe_->lines()[0];
+    EXPECT_EQ(pipe_->lines()[1], pipe_->lines()[0]);
 
     // Over: the next start is a run of its own, and only once.
     host_->start_language_data();
     ASSERT_EQ(bodies_.size(), 2u);
     bodies_.back()();
     EXPECT_EQ(reads_, 3);
-    EXPECT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(pipe_->lines().size(), 3u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/path_text.hpp"
 #include "scan/alnum.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace pellora::helper {
@@ -443,8 +444,8 @@ TEST_F(ScanWorkerTest, DebugImagesNamedByTheScanId) {
     ASSERT_TRUE(std::filesystem::exists(raw));
     ASSERT_TRUE(std::filesystem::exists(ocr));
     EXPECT_EQ(std::filesystem::file_size(raw), 1078u + 300 * 61);  // width 300: no padding
-    std::ifstream in(ocr, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string file = test::read_file(ocr);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     EXPECT_EQ(bytes, log.images.back()) << "the OCR dump is the image the engine read";
 
     screen.fill(-200, -100, 1600, 1000, 0);

@@ -1,8 +1,8 @@
-#include "app/semver.hpp"
+#include "app/updater/semver.hpp"
 
 #include <gtest/gtest.h>
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 TEST(SemVer, ParsesValidAndRejectsInvalid) {
@@ -49,4 +49,4 @@ TEST(SemVer, BuildMetadataDoesNotCount) {
 }
 
 }  // namespace
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

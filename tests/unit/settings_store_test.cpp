@@ -1,5 +1,6 @@
 #include "flea_host/settings_store.hpp"
 #include "platform/files.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,7 @@ class SettingsStoreTest : public ::testing::Test {
         fs::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << text;
     }
-    std::string read_file() {
-        std::ifstream in(file(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read_file() { return test::read_file(file()); }
 
     const test::ScratchDir scratch_{"settings"};
     const fs::path dir_ = scratch_.path();

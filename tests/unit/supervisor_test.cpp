@@ -16,34 +16,6 @@
 namespace pellora::flea_host {
 namespace {
 
-// What the stand-in helper received on its input, and whether its pipe closed.
-struct Received {
-    std::mutex mutex;
-    std::string bytes;
-    bool closed = false;
-    std::string text() {
-        std::lock_guard lock(mutex);
-        return bytes;
-    }
-};
-
-class RecordingSink : public ByteSink {
-  public:
-    explicit RecordingSink(std::shared_ptr<Received> r) : r_(std::move(r)) {}
-    ~RecordingSink() override {
-        std::lock_guard lock(r_->mutex);
-        r_->closed = true;
-    }
-    WriteOutcome write_all(std::string_view bytes) override {
-        std::lock_guard lock(r_->mutex);
-        r_->bytes.append(bytes);
-        return {};
-    }
-
-  private:
-    std::shared_ptr<Received> r_;
-};
-
 // The helper's output: `script` at once, then the end when `finish` is called.
 class HeldSource : public flea_host::ByteSource {
   public:
@@ -91,7 +63,7 @@ class SupervisorTest : public ::testing::Test {
             spawned_exe = exe;
             spawned_args = args;
             flea_host::HelperProcess p;
-            p.input = std::make_unique<RecordingSink>(received);
+            p.input = std::make_unique<test::RecordingPipe>(received);
             p.output = std::make_unique<HeldSource>(helper_output, gate);
             p.handles = std::make_shared<int>(0);
             return p;
@@ -123,7 +95,7 @@ class SupervisorTest : public ::testing::Test {
     test::FakeShell shell;
     SupervisorDeps deps;
     std::shared_ptr<FleaHost> host;
-    std::shared_ptr<Received> received = std::make_shared<Received>();
+    std::shared_ptr<test::PipeRecord> received = std::make_shared<test::PipeRecord>();
     std::shared_ptr<HeldSource::Gate> gate = std::make_shared<HeldSource::Gate>();
     std::string helper_output;
     std::optional<std::filesystem::path> spawned_exe;
@@ -228,7 +200,7 @@ TEST_P(SupervisorStartFailure, LeavesAWorkingShellWithoutHelper) {
     EXPECT_EQ(spawned_exe.has_value(), GetParam().spawned);
     // A helper that was started has its input closed, so it ends by itself.
     if (GetParam().spawned) {
-        EXPECT_TRUE(received->closed);
+        EXPECT_TRUE(received->closed());
     }
     EXPECT_FALSE(host->state().has_helper());
     EXPECT_EQ(host->state().settings(), s);

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/task_queue.hpp"
+#include "webview/task_queue.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 using Posted = TaskQueue::Posted;
@@ -93,4 +93,4 @@ TEST(TaskQueue, TasksFromManyThreadsAllRunOnce) {
 }
 
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,4 +1,4 @@
-#include "app/update_flow.hpp"
+#include "app/updater/update_flow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/updater.hpp"
+#include "app/updater/manifest_updater.hpp"
 #include "support/canned_http.hpp"
 #include "support/memory_package.hpp"
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 const std::string endpoint = "https://service.test/updater/latest.json";
@@ -437,4 +437,4 @@ TEST(UpdateFlow, AFailedInstallIsToldToTheUser) {
 }
 
 }  // namespace
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

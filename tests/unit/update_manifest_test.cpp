@@ -1,8 +1,8 @@
-#include "app/update_manifest.hpp"
+#include "app/updater/update_manifest.hpp"
 
 #include <gtest/gtest.h>
 
-namespace pellora::app {
+namespace pellora::app::updater {
 namespace {
 
 TEST(UpdateManifest, DecodesTheFullForm) {
@@ -92,4 +92,4 @@ TEST(UpdateManifest, VersionsLongerThan64CharactersAreRefusedUnquoted) {
 }
 
 }  // namespace
-}  // namespace pellora::app
+}  // namespace pellora::app::updater

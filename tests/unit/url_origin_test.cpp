@@ -2,9 +2,9 @@
 // and the navigation check compare with the granted origins.
 #include <gtest/gtest.h>
 
-#include "platform/url_origin.hpp"
+#include "webview/url_origin.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 TEST(UrlOrigin, IsSchemeHostAndPortAsPagesWriteIt) {
@@ -76,4 +76,4 @@ TEST(UrlOrigin, ListedOriginsAreComparedExactly) {
 }
 
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -1,5 +1,6 @@
-// The shell's core over a stand-in engine: what a page's message costs before
-// it is trusted, and how events wait for a page that is slow to take them.
+// The shell's core over a stand-in engine, for every engine at once: what a
+// page's message costs before it is trusted, how events wait for a page that is
+// slow to take them, and where a page may take the user.
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,10 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_messages.hpp"
-#include "platform/webview_core.hpp"
+#include "webview/bridge_limits.hpp"
+#include "webview/bridge_messages.hpp"
+#include "webview/webview_core.hpp"
 
-namespace pellora::platform {
+namespace pellora::webview {
 namespace {
 
 using nlohmann::json;
@@ -37,7 +39,10 @@ class QueuedLoop final : public LoopPort {
 class StandInWindow final : public EngineWindow {
   public:
     desktop::Size inner_size_physical() const override { return {300, 200}; }
-    Result<desktop::Size> set_inner_size_logical(desktop::Size size) override { return size; }
+    Result<desktop::Size> set_inner_size_logical(desktop::Size size) override {
+        sizes.push_back(size);
+        return size;
+    }
     Result<> move_physical(Point) override { return {}; }
     Result<> show_without_focus() override { return {}; }
     void hide() override {}
@@ -57,6 +62,7 @@ class StandInWindow final : public EngineWindow {
     }
     std::vector<std::string> posted;
     std::vector<std::function<void()>> untaken;
+    std::vector<desktop::Size> sizes;
 };
 
 class StandInCore final : public WebviewCore {
@@ -89,6 +95,7 @@ struct CoreFixture {
             dispatched.push_back(call.name);
             reply(desktop::CommandOutcome(json("done")));
         };
+        config.open_in_browser = [this](const std::string& url) { opened.push_back(url); };
         for (const char* label : {overlay, "other"}) {
             desktop::WindowOptions options;
             options.label = label;
@@ -118,6 +125,7 @@ struct CoreFixture {
     ShellConfig config;
     desktop::ShellHooks hooks;
     std::vector<std::string> dispatched;
+    std::vector<std::string> opened;  // in the browser
     StandInCore core{config, hooks};
 };
 
@@ -235,5 +243,76 @@ TEST(WebviewCore, ANewDocumentDropsWhatWaitedForTheOldOne) {
     EXPECT_EQ(page.posted.size(), PageOutbox::max_in_flight + 1);
 }
 
+TEST(WebviewCore, APageGoesOnlyToItsOwnOriginAndTheGrants) {
+    CoreFixture f;
+    desktop::WindowOptions elsewhere;
+    elsewhere.label = "elsewhere";
+    elsewhere.url = "https://Docs.Example:443/start";
+    ASSERT_TRUE(f.core.create_window(elsewhere));
+    const struct {
+        const char* window;
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {overlay, "https://pellora.test/page?x=1", true},
+        {overlay, "https://pellora.test:443/", true},
+        {overlay, "http://pellora.test/", false},
+        {overlay, "https://pellora.test:8443/", false},
+        {overlay, "https://docs.example/other", false},
+        {overlay, "about:blank", false},
+        {overlay, "", false},
+        {"elsewhere", "https://docs.example/other", true},
+        {"elsewhere", "https://pellora.test/", true},
+        {"elsewhere", "https://evil.test/", false},
+        {"no such window", "https://pellora.test/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.core.may_navigate(c.window, c.url), c.allowed) << c.window << " " << c.url;
+    // A window that is gone takes its origins with it.
+    ASSERT_TRUE(f.core.destroy_window("elsewhere"));
+    EXPECT_FALSE(f.core.may_navigate("elsewhere", "https://docs.example/other"));
+}
+
+TEST(WebviewCore, OnlyAnotherSitesPageTheUserAskedForOpensAndInTheBrowser) {
+    const std::string page = std::string(granted) + "/main";
+    const struct {
+        const char* url;
+        bool user_initiated;
+        bool opens;
+    } cases[] = {
+        {"https://docs.example/guide", true, true},
+        {"http://pellora.test/", true, true},  // another origin: another scheme
+        {"https://docs.example/guide", false, false},
+        {"https://pellora.test/second", true, false},
+        {"https://PELLORA.test:443/", true, false},
+        {"mailto:someone@example.com", true, false},
+        {"javascript:alert(1)", true, false},
+        {"data:text/html,hello", true, false},
+        {"", true, false},
+    };
+    for (const auto& c : cases) {
+        CoreFixture f;
+        f.core.new_window_requested(overlay, c.url, page, c.user_initiated);
+        EXPECT_EQ(f.opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+            << c.url << " " << c.user_initiated;
+        EXPECT_EQ(f.core.windows.size(), 2u);  // no window of its own, either way
+    }
+}
+
+TEST(WebviewCore, ASizeThatIsNotPositiveNeverReachesTheEngine) {
+    CoreFixture f;
+    auto& window = *f.core.windows[overlay];
+    for (const desktop::Size size : {desktop::Size{0, 10}, desktop::Size{10, 0},
+                                     desktop::Size{-5, 10}, desktop::Size{10, -1}}) {
+        const auto set = f.core.set_inner_size_logical(overlay, size);
+        ASSERT_FALSE(set);
+        EXPECT_EQ(set.error(), "window size must be positive");
+    }
+    EXPECT_TRUE(window.sizes.empty());
+    EXPECT_EQ(f.core.set_inner_size_logical(overlay, {320, 90}).value(), (desktop::Size{320, 90}));
+    EXPECT_EQ(f.core.set_inner_size_logical("none", {320, 90}).error(),
+              R"(no window labelled "none")");
+}
+
 }  // namespace
-}  // namespace pellora::platform
+}  // namespace pellora::webview

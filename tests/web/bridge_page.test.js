@@ -1,4 +1,4 @@
-// The bridge page script (src/platform/webview_bridge_page.js) with each engine's
+// The bridge page script (src/webview/webview_bridge_page.js) with each engine's
 // part put in as the shell puts it, run in a fresh script context: what it posts
 // to the shell, how it settles calls from the shell's replies and hands events
 // on, and (WebView2) that a frame gets refusals, never a channel. On WebView2 the
@@ -14,11 +14,20 @@ const fs = require("node:fs");
 const path = require("node:path");
 const vm = require("node:vm");
 
-const platform = path.join(__dirname, "..", "..", "src", "platform");
-const page = fs.readFileSync(path.join(platform, "webview_bridge_page.js"), "utf8");
-// As the shell composes it (platform/webview_core_bridge.cpp).
+const src = path.join(__dirname, "..", "..", "src");
+const page = fs.readFileSync(path.join(src, "webview", "webview_bridge_page.js"), "utf8");
+// The shell's limits as it hands them to the script (webview/bridge_limits.cpp;
+// webview_core_test checks that the script carries exactly these).
+const limits = {
+  maxMessage: 1048576,
+  tooLarge: "a call may carry at most 1 MiB",
+  notAnObject: "command arguments must be a JSON object",
+  noChannel: "command not allowed from a frame",
+};
+// As the shell composes it (webview/webview_core_bridge.cpp).
 const script = (connect) =>
-  page + "(" + fs.readFileSync(path.join(platform, connect), "utf8") + ");\n";
+  page + "(" + fs.readFileSync(path.join(src, "platform", connect), "utf8") + ", " +
+  JSON.stringify(limits) + ");\n";
 const scripts = {
   webview2: script(path.join("windows", "webview2_bridge_connect.js")),
   webkit: script(path.join("linux", "webkit_bridge_connect.js")),

@@ -25,6 +25,7 @@
 #include "platform/process.hpp"
 #include "platform/windows/webview2_runtime.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 #include "windows/program_run.hpp"
 
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EnvironmentVariable;
+using test::read_file;
 using test::run_program;
 using test::ScratchDir;
 using test::utf8;
@@ -399,12 +401,6 @@ TEST(CreateEnvironmentFails, WhenTheUserDataFolderCannotBeMade) {
     EXPECT_THAT(started.ready_got, IsEmpty());
 }
 
-std::string read_file(const fs::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
 constexpr const wchar_t* probe_variable = L"PELLORA_LOADER_PROBE_FOLDER";
 
 // A WebView2Loader.dll planted beside the executable (the stand-in, whose loader
@@ -436,7 +432,7 @@ TEST(WebView2LoaderBeside, Probe) {
 
     const auto started = start(fs::path(folder) / "profile", registry.roots(), loader);
 
-    std::ofstream report(fs::path(folder) / "report.txt");
+    std::ofstream report(fs::path(folder) / "report.txt", std::ios::binary);
     report << loader.last_call() << "\n";
     if (!started.created) report << "failed: " << started.created.error() << "\n";
     for (const auto& got : started.ready_got) report << got << "\n";

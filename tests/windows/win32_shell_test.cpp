@@ -14,13 +14,15 @@
 
 #include "app/config.hpp"
 #include "flea_host/overlay.hpp"
-#include "platform/url_origin.hpp"
 #include "platform/windows/webview_shell_windows.hpp"
+#include "webview/url_origin.hpp"
 
 namespace pellora::platform::windows {
 namespace {
 
 using nlohmann::json;
+using webview::origin_of_url;
+using webview::ShellConfig;
 
 DWORD style_of(HWND window) {
     return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));

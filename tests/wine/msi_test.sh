@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the Windows Installer package's tables with msiinfo, then installs, upgrades and
 # removes it under Wine, in a private prefix on a private X server:
-#   msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]
+#   msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]   (RELEASE_DIR: else $PELLORA_RELEASE_DIR, if set)
 # The build directory's Pellora.msi (the build's version) is the old package; the same
 # packaging/pellora.wxs and pellora.exe, built by wixl with the next minor version, the new.
 # With RELEASE_DIR (a folder scripts/release made, of a version between the two), its
@@ -22,7 +22,8 @@
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: msi_test.sh BUILD_MINGW_DIR [RELEASE_DIR]}" && pwd)
-release_dir=${2:+$(cd "$2" && pwd)}
+release=${2:-${PELLORA_RELEASE_DIR:-}}
+release_dir=${release:+$(cd "$release" && pwd)}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 # shellcheck source=tests/wine/wine_session.sh

@@ -6,7 +6,7 @@
 #   under the roaming application data; a 404 and a copy with one byte changed (a
 #   second dev service, --tessdata) are refused with the product's texts.
 # - http_limits_service_test: WinHTTP against the download tests' server
-#   (tests/servers/http_fixture.py): bodies over the cap and requests past their time end,
+#   (tests/support/http_fixture.py): bodies over the cap and requests past their time end,
 #   a 300 ms limit answered within 2 s by silent servers, one of them never closing;
 #   redirects followed as on Linux (at most five, only to HTTP(S)).
 # - update_install_service_test: the start-up update trusting a minisign key made here;
@@ -46,7 +46,7 @@ start_dev_service() {
         >"$work/$name.out" 2>"$work/$name.err" &
     session_pids+=($!)
     for _ in $(seq 200); do
-        line=$(head -n 1 "$work/$name.out")
+        line=$(head -n 1 "$work/$name.out" 2>/dev/null || true)
         if [[ "$line" =~ ^serving\ (http://127\.0\.0\.1:[0-9]+)/$ ]]; then
             origin=${BASH_REMATCH[1]}
             return
@@ -83,11 +83,11 @@ run_test language_data_service_test PELLORA_DEV_ORIGIN="$dev_origin" PELLORA_ALT
 
 # --- HTTP limits ------------------------------------------------------------------------
 mkdir "$work/fixture"
-python3 "$source_dir/tests/servers/http_fixture.py" "$work/fixture" >"$work/fixture.out" 2>"$work/fixture.err" &
+python3 "$source_dir/tests/support/http_fixture.py" "$work/fixture" >"$work/fixture.out" 2>"$work/fixture.err" &
 session_pids+=($!)
 fixture_port=
 for _ in $(seq 200); do
-    if [[ "$(head -n 1 "$work/fixture.out")" =~ ^port\ ([0-9]+)$ ]]; then
+    if [[ "$(head -n 1 "$work/fixture.out" 2>/dev/null)" =~ ^port\ ([0-9]+)$ ]]; then
         fixture_port=${BASH_REMATCH[1]}
         break
     fi

@@ -1,6 +1,7 @@
 # Sourced by the Wine tests: their messages, a scratch folder, and a private X
 # server with a private Wine prefix, all removed on exit, as are the processes whose
-# ids a test adds to session_pids.
+# ids a test adds to session_pids. (The test programs share one session that
+# wine_lane_session.sh keeps for them instead.)
 # shellcheck source=tests/support/start_xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/start_xvfb.sh"
 
@@ -38,6 +39,11 @@ start_wine_session() {
 
     start_xvfb "$work"
     export DISPLAY=":$display"
-    wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot -i failed"; }
+    boot_wine_prefix "$work"
+}
+
+# boot_wine_prefix DIR: makes the prefix $WINEPREFIX (log in DIR) and waits until it is ready.
+boot_wine_prefix() {
+    wineboot -i >"$1/wineboot.log" 2>&1 || { cat "$1/wineboot.log" >&2; fail "wineboot -i failed"; }
     wineserver -w
 }

@@ -3,42 +3,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <utility>
 
 #include "platform/files.hpp"
+#include "platform/linux/posix_util.hpp"
 
 namespace pellora::platform {
 namespace {
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { close(); }
-    int get() const { return fd_; }
-    // The close's own result: a deferred write error can show up only here.
-    int close() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
-
-  private:
-    int fd_;
-};
-
-std::string errno_text() {
-    return std::strerror(errno);
-}
-
-Result<> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno_text());
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
+using linux::errno_text;
+using linux::Fd;
 
 // "<prefix>.XXXXXX", by default ".<name>.XXXXXX"; appended piece by piece: GCC 12 at
 // -O3 takes "." + string for an overlapping copy (-Werror=restrict, a false positive).
@@ -52,10 +25,6 @@ std::string temporary_pattern(const std::filesystem::path& name, const std::stri
     }
     pattern += ".XXXXXX";
     return pattern;
-}
-
-std::string too_large(std::uint64_t max_size) {
-    return "larger than " + std::to_string(max_size) + " bytes";
 }
 
 }  // namespace
@@ -74,7 +43,7 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
         ::unlink(temp.c_str());
         return DurableWriteFailure{stage, temp, std::move(error)};
     };
-    if (auto written = write_all(file.get(), bytes); !written)
+    if (auto written = linux::write_all(file.get(), bytes); !written)
         return failed(Stage::write, std::move(written).error());
     if (::fsync(file.get()) != 0) return failed(Stage::write, errno_text());
     if (::fchmod(file.get(), options.executable ? 0755 : 0644) != 0) {
@@ -88,12 +57,6 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
     return std::nullopt;
 }
 
-Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes) {
-    const auto failed = write_file_durably(path, bytes, {});
-    if (failed) return fail(failed->error);
-    return {};
-}
-
 Result<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_size) {
     Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return fail(errno == ELOOP ? "a symbolic link" : errno_text());
@@ -101,19 +64,16 @@ Result<std::string> read_regular_file(const std::filesystem::path& file, std::ui
     if (::fstat(fd.get(), &info) != 0) return fail(errno_text());
     if (!S_ISREG(info.st_mode)) return fail("not a regular file");
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > max_size) return fail(too_large(max_size));
-    // The file may grow while it is read: nothing past max_size is kept.
+    if (size > max_size) return file_too_large(max_size);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
     std::array<char, 64 * 1024> buffer;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno_text());
-        if (n == 0) return bytes;
-        if (static_cast<std::uint64_t>(n) > max_size - bytes.size())
-            return fail(too_large(max_size));
-        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+        const auto n = linux::read_some(fd.get(), buffer);
+        if (!n) return fail(n.error());
+        if (*n == 0) return bytes;
+        if (*n > max_size - bytes.size()) return file_too_large(max_size);
+        bytes.append(buffer.data(), *n);
     }
 }
 

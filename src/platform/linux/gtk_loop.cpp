@@ -12,7 +12,7 @@ using Owner = std::weak_ptr<LoopQueue>;
 
 bool LoopQueue::post(std::function<void()> task) {
     const auto posted = tasks_.post(std::move(task));
-    if (posted == TaskQueue::Posted::needs_wake) {
+    if (posted == webview::TaskQueue::Posted::needs_wake) {
         // An idle source of the default context: always deferred, never run
         // inside this call even on the loop thread.
         auto owner = std::make_unique<Owner>(weak_from_this());
@@ -28,7 +28,7 @@ bool LoopQueue::post(std::function<void()> task) {
         g_source_attach(source, nullptr);
         g_source_unref(source);
     }
-    return posted != TaskQueue::Posted::dropped;
+    return posted != webview::TaskQueue::Posted::dropped;
 }
 
 }  // namespace pellora::platform::linux

@@ -8,43 +8,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <utility>
 
 #include "platform/helper_spawn.hpp"
+#include "platform/linux/posix_util.hpp"
 
 extern char** environ;
 
 namespace pellora::platform {
 namespace {
 
-std::string errno_text(int code) {
-    return std::strerror(code);
-}
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using linux::errno_text;
+using linux::Fd;
 
 struct Pipe {
     Fd read_end;
@@ -92,38 +68,25 @@ class SigpipeBlock {
     bool raised_ = false;
 };
 
+// The descriptor is non-blocking: a piece up to PIPE_BUF bytes goes whole or not at all.
 class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Fd fd) : fd_(std::move(fd)) {}
-    // The descriptor is non-blocking: a line up to PIPE_BUF bytes goes whole or
-    // not at all; a longer one that has begun gets a bounded wait to finish.
-    flea_host::WriteOutcome write_all(std::string_view bytes) override {
+    Result<std::size_t> write_some(std::string_view bytes) override {
         SigpipeBlock guard;
-        const auto deadline =
-            std::chrono::steady_clock::now() + flea_host::helper_line_finish_limit;
-        bool begun = false;
-        while (!bytes.empty()) {
+        for (;;) {
             const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n >= 0) {
-                begun = true;
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
+            if (n >= 0) return static_cast<std::size_t>(n);
             const int code = errno;
             if (code == EINTR) continue;
-            if (code == EAGAIN || code == EWOULDBLOCK) {
-                if (!begun) return flea_host::WriteOutcome::input_full();
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) return flea_host::WriteOutcome::line_torn();
-                pollfd writable{fd_.get(), POLLOUT, 0};
-                ::poll(&writable, 1, static_cast<int>(left.count()));
-                continue;
-            }
+            if (code == EAGAIN || code == EWOULDBLOCK) return std::size_t{0};
             if (code == EPIPE) guard.note_epipe();
-            return flea_host::WriteOutcome::failed(errno_text(code));
+            return fail(errno_text(code));
         }
-        return {};
+    }
+    void wait_writable(std::chrono::milliseconds limit) override {
+        pollfd writable{fd_.get(), POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(limit.count()));
     }
 
   private:
@@ -134,12 +97,7 @@ class PipeSource final : public flea_host::ByteSource {
   public:
     explicit PipeSource(Fd fd) : fd_(std::move(fd)) {}
     Result<std::size_t> read(std::span<char> buffer) override {
-        for (;;) {
-            const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno == EINTR) continue;
-            return fail(errno_text(errno));
-        }
+        return linux::read_some(fd_.get(), buffer);
     }
 
   private:

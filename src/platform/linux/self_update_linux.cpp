@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/self_update.hpp"
+#include "platform/linux/posix_util.hpp"
+#include "platform/linux/update_package_linux.hpp"
 
-namespace pellora::platform {
+namespace pellora::platform::linux {
 namespace {
 
 struct Restart {
@@ -45,7 +46,7 @@ void exec_restart() {
     for (auto& arg : state.args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(state.executable.c_str(), argv.data());
-    std::cerr << "updater: restart failed: " << std::generic_category().message(errno) << '\n';
+    std::cerr << "updater: restart failed: " << errno_text() << '\n';
 }
 
 std::vector<std::string> own_arguments() {
@@ -64,17 +65,6 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-std::optional<std::filesystem::path> running_executable() {
-    static const std::optional<std::filesystem::path> path =
-        []() -> std::optional<std::filesystem::path> {
-        std::error_code ec;
-        auto resolved = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (ec) return std::nullopt;
-        return resolved;
-    }();
-    return path;
-}
-
 void restart_on_exit(const std::filesystem::path& executable) {
     auto& state = restart_state();
     std::lock_guard lock(state.mutex);
@@ -86,10 +76,25 @@ void restart_on_exit(const std::filesystem::path& executable) {
     std::atexit(exec_restart);
 }
 
+}  // namespace pellora::platform::linux
+
+namespace pellora::platform {
+
+std::optional<std::filesystem::path> running_executable() {
+    static const std::optional<std::filesystem::path> path =
+        []() -> std::optional<std::filesystem::path> {
+        std::error_code ec;
+        auto resolved = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return std::nullopt;
+        return resolved;
+    }();
+    return path;
+}
+
 Result<> install_update(PackageFile& verified_package) {
     const auto executable = running_executable();
     if (!executable) return fail("cannot find the running executable");
-    return replace_executable(*executable, verified_package);
+    return linux::replace_executable(*executable, verified_package);
 }
 
 void remove_stale_update_packages() {
@@ -97,7 +102,7 @@ void remove_stale_update_packages() {
 }
 
 void hand_over_to_update(const std::function<void()>& exit_shell) {
-    if (const auto executable = running_executable()) restart_on_exit(*executable);
+    if (const auto executable = running_executable()) linux::restart_on_exit(*executable);
     exit_shell();
 }
 

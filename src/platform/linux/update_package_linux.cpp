@@ -6,32 +6,14 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <utility>
 
-#include "platform/self_update.hpp"
+#include "platform/linux/posix_util.hpp"
+#include "platform/linux/update_package_linux.hpp"
 
-namespace pellora::platform {
+namespace pellora::platform::linux {
 namespace {
-
-std::string errno_text(int code = errno) {
-    return std::strerror(code);
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // A name no file has now, for a link or a file of our own in `folder`.
 std::filesystem::path unused_name(const std::filesystem::path& folder) {
@@ -71,12 +53,8 @@ class LinuxPackageFile final : public PackageFile {
 
     Result<> append(std::string_view bytes) override {
         if (sealed_) return fail("the package is sealed");
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail("writing the package: " + errno_text());
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (auto written = write_all(fd_.get(), bytes); !written)
+            return fail("writing the package: " + written.error());
         return {};
     }
 
@@ -157,12 +135,6 @@ Result<std::unique_ptr<PackageFile>> create_package_file_in(const std::filesyste
     return std::unique_ptr<PackageFile>(std::move(*made));
 }
 
-Result<std::unique_ptr<PackageFile>> create_package_file() {
-    const auto executable = running_executable();
-    if (!executable) return fail("cannot find the running executable");
-    return create_package_file_in(executable->parent_path());
-}
-
 Result<> replace_executable(const std::filesystem::path& target, PackageFile& package) {
     auto* own = dynamic_cast<LinuxPackageFile*>(&package);
     if (!own) return fail("not a package file of this platform");
@@ -174,10 +146,20 @@ Result<> can_replace_executable(const std::filesystem::path& executable) {
     return writable(executable);
 }
 
+}  // namespace pellora::platform::linux
+
+namespace pellora::platform {
+
+Result<std::unique_ptr<PackageFile>> create_package_file() {
+    const auto executable = running_executable();
+    if (!executable) return fail("cannot find the running executable");
+    return linux::create_package_file_in(executable->parent_path());
+}
+
 Result<> can_install_update() {
     const auto executable = running_executable();
     if (!executable) return fail("cannot find the running executable");
-    return can_replace_executable(*executable);
+    return linux::can_replace_executable(*executable);
 }
 
 }  // namespace pellora::platform

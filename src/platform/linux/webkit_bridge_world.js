@@ -2,16 +2,17 @@
 // carries what this frame's bridge posts to the shell together with the
 // frame's own origin, and hands the shell's replies and events to the page side.
 // `allowed` lists the origins that may call from this window (null: the shell
-// decides each call), `max_message` the largest message the shell reads and
-// `too_large` its refusal: a call outside them is answered here, unread, and
-// never costs the shell anything.
-((allowed, max_message, too_large) => {
+// decides each call); `limits` are the shell's (webview/bridge_limits.hpp): the
+// largest message it reads, the refusals and how a call's number is read. A call
+// outside them is answered here, unread, and never costs the shell anything.
+((allowed, limits) => {
     const channel = window.webkit.messageHandlers.pellora;
     const top_level = window === window.top;
     const send = (text) => window.dispatchEvent(new CustomEvent("__pellora_message", {detail: text}));
-    const call_head = /^\s*\{\s*"kind"\s*:\s*"call"\s*,\s*"id"\s*:\s*(\d{1,20})\s*[,}]/;
+    const call_head = new RegExp(limits.callHead);
+    const [refused_start, refused_end] = limits.originRefusal;
     const refuse_unread = (text, error) => {
-        const head = call_head.exec(text.slice(0, 64));
+        const head = call_head.exec(text.slice(0, limits.callHeadBytes));
         // Later, as the shell's answers come: the page records its call after posting it.
         if (head) Promise.resolve().then(() => send(JSON.stringify({kind: "reply", id: Number(head[1]), ok: false, error})));
     };
@@ -21,9 +22,9 @@
         // The document's security origin: "null" for a sandboxed frame, whatever its address.
         const origin = self.origin;
         if (allowed && !allowed.includes(origin))
-            return refuse_unread(e.detail, `command not allowed from origin "${origin}"`);
+            return refuse_unread(e.detail, refused_start + origin + refused_end);
         // Length in UTF-16 units is at most the length in UTF-8 bytes.
-        if (e.detail.length > max_message) return refuse_unread(e.detail, too_large);
+        if (e.detail.length > limits.maxMessage) return refuse_unread(e.detail, limits.tooLarge);
         let message;
         try {
             message = JSON.parse(e.detail);

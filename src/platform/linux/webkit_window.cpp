@@ -1,6 +1,5 @@
 #include "platform/linux/webkit_window.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -8,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_messages.hpp"
 #include "platform/linux/webkit_script_reply.hpp"
+#include "webview/bridge_limits.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view webkit_bridge_world_js;
@@ -41,14 +40,12 @@ std::string bridge_world_script(const std::optional<std::vector<std::string>>& c
     script.append("(")
         .append(allowed.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
         .append(", ")
-        .append(std::to_string(max_page_message_bytes))
-        .append(", ")
-        .append(nlohmann::json(too_large_message).dump())
+        .append(webview::bridge_limits_json())
         .append(");\n");
     return script;
 }
 
-GObjectPtr<WebKitUserContentManager> make_bridge_content(const WindowSetup& setup) {
+GObjectPtr<WebKitUserContentManager> make_bridge_content(const webview::WindowSetup& setup) {
     auto content = adopt(webkit_user_content_manager_new());
     add_script(content.get(), bridge_world_script(setup.calling_origins), shell_world);
     add_script(content.get(), setup.bridge_script, nullptr);
@@ -100,22 +97,11 @@ void refuse_downloads(WebKitWebContext* context) {
     (void)connected;
 }
 
-std::string origin_of(const char* uri) {
-    if (!uri) return "null";
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-    if (!origin) return "null";
-    GCharPtr text(webkit_security_origin_to_string(origin));
-    webkit_security_origin_unref(origin);
-    return text ? std::string(text.get()) : std::string("null");
-}
-
 }  // namespace
 
-WebkitWindow::WebkitWindow(const WindowSetup& setup, std::span<const std::uint8_t> icon_rgba_32x32)
-    : options_(setup.options),
-      origins_(setup.navigable_origins),
-      events_(setup.events),
-      content_(make_bridge_content(setup)) {
+WebkitWindow::WebkitWindow(const webview::WindowSetup& setup,
+                           std::span<const std::uint8_t> icon_rgba_32x32)
+    : options_(setup.options), events_(setup.events), content_(make_bridge_content(setup)) {
     const desktop::WindowOptions& options = options_;
     view_ = adopt(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr)));
@@ -151,11 +137,7 @@ WebkitWindow::WebkitWindow(const WindowSetup& setup, std::span<const std::uint8_
 
     g_signal_connect(view(), "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view(), "decide-policy", G_CALLBACK(on_decide_policy), this);
-    // Pages never open windows of their own.
-    g_signal_connect(view(), "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
-                                    gpointer) -> GtkWidget* { return nullptr; }),
-                     this);
+    g_signal_connect(view(), "create", G_CALLBACK(on_create), this);
     if (!options.context_menu)
         g_signal_connect(view(), "context-menu",
                          G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
@@ -187,14 +169,27 @@ void WebkitWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoint
     if (event == WEBKIT_LOAD_FINISHED) w->events_.page_loaded(std::string(w->label()));
 }
 
-bool WebkitWindow::may_navigate(const char* uri) const {
-    return std::ranges::find(origins_, origin_of(uri)) != origins_.end();
+void WebkitWindow::new_window_requested(WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const char* page = webkit_web_view_get_uri(view());
+    events_.new_window_requested(label(), uri ? uri : "", page ? page : "",
+                                 webkit_navigation_action_is_user_gesture(action));
+}
+
+// A link's new window comes here first (and goes no further once ignored);
+// window.open comes straight to "create".
+GtkWidget* WebkitWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    static_cast<WebkitWindow*>(self)->new_window_requested(action);
+    return nullptr;
 }
 
 gboolean WebkitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                         WebKitPolicyDecisionType type, gpointer self) {
-    const auto* w = static_cast<WebkitWindow*>(self);
+    auto* w = static_cast<WebkitWindow*>(self);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        w->new_window_requested(webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -207,9 +202,10 @@ gboolean WebkitWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
+        const char* uri =
+            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
         if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-            !w->may_navigate(webkit_uri_request_get_uri(
-                webkit_response_policy_decision_get_request(response)))) {
+            !w->events_.may_navigate(w->label(), uri ? uri : "")) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }

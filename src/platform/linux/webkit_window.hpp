@@ -9,8 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/engine_window.hpp"
 #include "platform/linux/gtk_object.hpp"
+#include "webview/engine_window.hpp"
 
 namespace pellora::platform::linux {
 
@@ -18,10 +18,10 @@ namespace pellora::platform::linux {
 // bridge script reports about its frame is the engine's word, not the page's.
 inline constexpr const char* shell_world = "pellora-bridge";
 
-class WebkitWindow final : public EngineWindow {
+class WebkitWindow final : public webview::EngineWindow {
   public:
     // Builds the window hidden and starts loading its page.
-    WebkitWindow(const WindowSetup& setup, std::span<const std::uint8_t> icon_rgba_32x32);
+    WebkitWindow(const webview::WindowSetup& setup, std::span<const std::uint8_t> icon_rgba_32x32);
     ~WebkitWindow() override;
     WebkitWindow(const WebkitWindow&) = delete;
     WebkitWindow& operator=(const WebkitWindow&) = delete;
@@ -47,18 +47,18 @@ class WebkitWindow final : public EngineWindow {
                                      WebKitPolicyDecisionType type, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_realize(GtkWidget*, gpointer self);
-    bool may_navigate(const char* uri) const;
+    void new_window_requested(WebKitNavigationAction* action);
     void apply_input_shape();
     void hold_fixed_size(desktop::Size size);
     // `done`, when given, runs once the page has run the script or cannot.
     void evaluate(std::string_view script, const char* world, std::function<void()> done);
 
     desktop::WindowOptions options_;
-    std::vector<std::string> origins_;
-    WindowEvents& events_;
+    webview::WindowEvents& events_;
     GObjectPtr<WebKitUserContentManager> content_;
     GObjectPtr<WebKitWebView> view_;
     GObjectPtr<GtkWidget> window_;

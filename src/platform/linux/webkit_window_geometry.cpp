@@ -44,7 +44,6 @@ void WebkitWindow::hold_fixed_size(desktop::Size size) {
 }
 
 Result<desktop::Size> WebkitWindow::set_inner_size_logical(desktop::Size size) {
-    if (size.width <= 0 || size.height <= 0) return fail("window size must be positive");
     if (!options_.resizable) hold_fixed_size(size);
     // The default size counts for a window shown again after hiding.
     gtk_window_set_default_size(window(), size.width, size.height);

@@ -1,5 +1,5 @@
 // The web view shell on GTK 3 + WebKitGTK: the engine's primitives under the
-// shared core (platform/webview_core.hpp).
+// shared core (webview/webview_core.hpp).
 #include <cstdlib>
 #include <memory>
 
@@ -8,16 +8,14 @@
 #include "platform/linux/gtk_loop.hpp"
 #include "platform/linux/gtk_monitors.hpp"
 #include "platform/linux/webkit_window.hpp"
-#include "platform/webview_core.hpp"
-#include "platform/webview_shell.hpp"
+#include "webview/webview_core.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view webkit_bridge_connect_js;
 }  // namespace pellora::embedded
 
-namespace pellora::platform {
-
-namespace linux {
+namespace pellora::platform::linux {
 namespace {
 
 struct MainLoopUnref {
@@ -26,9 +24,9 @@ struct MainLoopUnref {
     }
 };
 
-class GtkShell final : public WebviewCore {
+class GtkShell final : public webview::WebviewCore {
   public:
-    GtkShell(const ShellConfig& config, const desktop::ShellHooks& hooks)
+    GtkShell(const webview::ShellConfig& config, const desktop::ShellHooks& hooks)
         : WebviewCore(config, hooks, std::make_shared<LoopQueue>(),
                       embedded::webkit_bridge_connect_js) {}
     ~GtkShell() override { close(); }
@@ -39,8 +37,9 @@ class GtkShell final : public WebviewCore {
     std::optional<Rect> primary_monitor() override { return linux::primary_monitor(); }
 
   private:
-    Result<std::unique_ptr<EngineWindow>> open_window(const WindowSetup& setup) override {
-        return std::unique_ptr<EngineWindow>(
+    Result<std::unique_ptr<webview::EngineWindow>> open_window(
+        const webview::WindowSetup& setup) override {
+        return std::unique_ptr<webview::EngineWindow>(
             std::make_unique<WebkitWindow>(setup, config().icon_rgba_32x32));
     }
     void run_loop() override { g_main_loop_run(loop_.get()); }
@@ -50,7 +49,9 @@ class GtkShell final : public WebviewCore {
 };
 
 }  // namespace
-}  // namespace linux
+}  // namespace pellora::platform::linux
+
+namespace pellora::webview {
 
 Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks& hooks) {
     // The overlay's click-through and stacking are X11 features.
@@ -59,17 +60,12 @@ Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks&
         const char* name = std::getenv("DISPLAY");
         return fail(std::string("cannot open display: ") + (name ? name : ""));
     }
-    // Workers on threads of their own (helper output, language data, the update
-    // check) may still reach the shell while the process ends. Once run() is
-    // over it holds no windows, states or tasks and refuses new ones, so it is
-    // deliberately never destroyed: a late call meets a closed shell, not freed memory.
-    auto shell = std::make_unique<linux::GtkShell>(config, hooks);
-    auto result = shell->run();
-    (void)shell.release();
+    auto result =
+        WebviewCore::run_for_good(std::make_unique<platform::linux::GtkShell>(config, hooks));
     // Let the toolkit take the windows off the screen before returning.
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     return result;
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

@@ -41,10 +41,6 @@ Result<Temporary> create_temporary(const std::filesystem::path& target, const st
     return fail("every temporary name is taken");
 }
 
-std::string too_large(std::uint64_t max_size) {
-    return "larger than " + std::to_string(max_size) + " bytes";
-}
-
 }  // namespace
 
 std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::path& target,
@@ -72,12 +68,6 @@ std::optional<DurableWriteFailure> write_file_durably(const std::filesystem::pat
     return std::nullopt;
 }
 
-Result<> replace_file_durably(const std::filesystem::path& path, std::string_view bytes) {
-    const auto failed = write_file_durably(path, bytes, {});
-    if (failed) return fail(failed->error);
-    return {};
-}
-
 Result<std::string> read_regular_file(const std::filesystem::path& file, std::uint64_t max_size) {
     // Sharing delete, so that a durable write can still rename over the file.
     Handle handle(CreateFileW(file.wstring().c_str(), GENERIC_READ,
@@ -92,8 +82,7 @@ Result<std::string> read_regular_file(const std::filesystem::path& file, std::ui
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return fail("a symbolic link");
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail("not a regular file");
     const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size > max_size) return fail(too_large(max_size));
-    // The file may grow while it is read: nothing past max_size is kept.
+    if (size > max_size) return file_too_large(max_size);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
     std::array<char, 64 * 1024> buffer;
@@ -104,7 +93,7 @@ Result<std::string> read_regular_file(const std::filesystem::path& file, std::ui
             return fail(error_text(GetLastError()));
         }
         if (got == 0) return bytes;
-        if (got > max_size - bytes.size()) return fail(too_large(max_size));
+        if (got > max_size - bytes.size()) return file_too_large(max_size);
         bytes.append(buffer.data(), got);
     }
 }

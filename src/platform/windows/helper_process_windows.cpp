@@ -15,36 +15,36 @@ namespace {
 using windows::error_text;
 using windows::Handle;
 
-// The pipe is in no-wait mode: a write takes what fits in the pipe now, maybe
-// nothing. Nothing at all is a full pipe; a line that has begun gets a bounded
-// wait to finish, so the helper never sees a torn one.
+// The pipe is in no-wait mode: a write takes what fits in the pipe now, maybe nothing.
 class PipeSink final : public flea_host::ByteSink {
   public:
     explicit PipeSink(Handle pipe) : pipe_(std::move(pipe)) {}
-    flea_host::WriteOutcome write_all(std::string_view bytes) override {
-        const auto deadline =
-            std::chrono::steady_clock::now() + flea_host::helper_line_finish_limit;
-        bool begun = false;
-        while (!bytes.empty()) {
-            const auto wanted = static_cast<DWORD>(
-                std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
-            DWORD written = 0;
-            if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
-                return flea_host::WriteOutcome::failed(error_text(GetLastError()));
-            if (written > 0) {
-                begun = true;
-                bytes.remove_prefix(written);
-                continue;
-            }
-            if (!begun) return flea_host::WriteOutcome::input_full();
-            if (std::chrono::steady_clock::now() >= deadline)
-                return flea_host::WriteOutcome::line_torn();
-            Sleep(5);
-        }
-        return {};
+    Result<std::size_t> write_some(std::string_view bytes) override {
+        auto written = write(bytes);
+        // Windows takes the part that fits; Wine takes all or nothing. A first piece
+        // then, so that a long line can begin there too, as on Linux.
+        if (written && *written == 0 && bytes.size() > piece)
+            written = write(bytes.substr(0, piece));
+        return written;
+    }
+    // An anonymous pipe signals no room: a short nap, then the writer tries again.
+    void wait_writable(std::chrono::milliseconds limit) override {
+        Sleep(static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(limit.count(), 5)));
     }
 
   private:
+    // As much as a pipe write is whole on Linux (PIPE_BUF).
+    static constexpr std::size_t piece = 4096;
+
+    Result<std::size_t> write(std::string_view bytes) {
+        const auto wanted = static_cast<DWORD>(
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+        DWORD written = 0;
+        if (!WriteFile(pipe_.get(), bytes.data(), wanted, &written, nullptr))
+            return fail(error_text(GetLastError()));
+        return std::size_t{written};
+    }
+
     Handle pipe_;
 };
 

@@ -2,11 +2,10 @@
 
 #include <string_view>
 
-#include "platform/open_url.hpp"
-#include "platform/url_origin.hpp"
 #include "platform/windows/com_callback.hpp"
 #include "platform/windows/webview2_downloads.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "webview/url_origin.hpp"
 
 namespace pellora::platform::windows {
 
@@ -33,10 +32,9 @@ Result<std::wstring> wide(std::string_view text) {
 
 }  // namespace
 
-Webview2Window::Webview2Window(const WindowSetup& setup, HICON icon,
+Webview2Window::Webview2Window(const webview::WindowSetup& setup, HICON icon,
                                ICoreWebView2Environment* environment)
     : options_(setup.options),
-      origins_(setup.navigable_origins),
       bridge_script_(setup.bridge_script),
       events_(setup.events),
       window_(options_, icon,
@@ -122,7 +120,7 @@ void Webview2Window::configure_view() {
                 if (!self || !*self) return S_OK;
                 const std::string uri =
                     engine_string([&](LPWSTR* out) { return args->get_Uri(out); });
-                if (!url_in_origins(uri, (*self)->origins_)) args->put_Cancel(TRUE);
+                if (!(*self)->events_.may_navigate((*self)->label(), uri)) args->put_Cancel(TRUE);
                 return S_OK;
             })
             .Get(),
@@ -148,7 +146,7 @@ void Webview2Window::configure_view() {
                     engine_string([&](LPWSTR* out) { return args->get_Source(out); });
                 const std::string message =
                     engine_string([&](LPWSTR* out) { return args->get_WebMessageAsJson(out); });
-                window.events_.page_message(window.label(), origin_of_url(source), message,
+                window.events_.page_message(window.label(), webview::origin_of_url(source), message,
                                             [alive](const std::string& reply) {
                                                 if (const auto later = alive.lock();
                                                     later && *later)
@@ -160,19 +158,20 @@ void Webview2Window::configure_view() {
         &token);
     view_->add_NewWindowRequested(
         make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
-            [](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
-                // Pages never get windows of their own; a link to another site the
-                // user asked for opens in the browser instead.
+            [alive](ICoreWebView2* sender,
+                    ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
+                // Handled: the engine makes no window, whatever the shell decides.
                 args->put_Handled(TRUE);
+                const auto self = alive.lock();
+                if (!self || !*self) return S_OK;
                 BOOL user_initiated = FALSE;
                 args->get_IsUserInitiated(&user_initiated);
                 const std::string uri =
                     engine_string([&](LPWSTR* out) { return args->get_Uri(out); });
                 const std::string page =
                     engine_string([&](LPWSTR* out) { return sender->get_Source(out); });
-                const std::string origin = origin_of_url(uri);
-                if (user_initiated && origin != "null" && origin != origin_of_url(page))
-                    open_in_browser(uri);
+                (*self)->events_.new_window_requested((*self)->label(), uri, page,
+                                                      user_initiated != FALSE);
                 return S_OK;
             })
             .Get(),

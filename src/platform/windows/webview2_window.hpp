@@ -9,17 +9,17 @@
 
 #include <wrl/client.h>
 
-#include "platform/engine_window.hpp"
 #include "platform/windows/webview2_api.hpp"
 #include "platform/windows/win32_window.hpp"
+#include "webview/engine_window.hpp"
 
 namespace pellora::platform::windows {
 
-class Webview2Window final : public EngineWindow {
+class Webview2Window final : public webview::EngineWindow {
   public:
     // `environment` may be null: the window then never gets a page (tests of
     // the window itself).
-    Webview2Window(const WindowSetup& setup, HICON icon,
+    Webview2Window(const webview::WindowSetup& setup, HICON icon,
                    webview2::ICoreWebView2Environment* environment);
     ~Webview2Window() override;
     Webview2Window(const Webview2Window&) = delete;
@@ -46,9 +46,8 @@ class Webview2Window final : public EngineWindow {
     void fit_to_window();
 
     desktop::WindowOptions options_;
-    std::vector<std::string> origins_;
     std::string bridge_script_;
-    WindowEvents& events_;
+    webview::WindowEvents& events_;
     Microsoft::WRL::ComPtr<webview2::ICoreWebView2Controller> controller_;
     Microsoft::WRL::ComPtr<webview2::ICoreWebView2> view_;
     // Callbacks the engine may run after this window is gone hold only this.

@@ -8,11 +8,11 @@
 #include <memory>
 #include <span>
 
-#include "platform/webview_shell.hpp"
 #include "platform/windows/webview2_runtime.hpp"
 #include "platform/windows/webview2_window.hpp"
 #include "platform/windows/webview_shell_windows.hpp"
 #include "platform/windows/win32_util.hpp"
+#include "webview/webview_shell.hpp"
 
 namespace pellora::embedded {
 extern const std::string_view webview2_bridge_connect_js;
@@ -73,7 +73,7 @@ IconHandle icon_from_rgba(std::span<const std::uint8_t> rgba) {
 }
 
 // The loop's hand-over as the core wants it.
-class PosterPort final : public LoopPort {
+class PosterPort final : public webview::LoopPort {
   public:
     explicit PosterPort(MessageLoop::Poster poster) : poster_(std::move(poster)) {}
     bool post(std::function<void()> task) override { return poster_(std::move(task)); }
@@ -86,7 +86,7 @@ class PosterPort final : public LoopPort {
 
 }  // namespace
 
-Webview2Shell::Webview2Shell(const ShellConfig& config, const desktop::ShellHooks& hooks,
+Webview2Shell::Webview2Shell(const webview::ShellConfig& config, const desktop::ShellHooks& hooks,
                              Microsoft::WRL::ComPtr<webview2::ICoreWebView2Environment> environment)
     : WebviewCore(config, hooks, std::make_shared<PosterPort>(loop.poster()),
                   embedded::webview2_bridge_connect_js),
@@ -111,16 +111,13 @@ Win32Window* Webview2Shell::native_window(std::string_view label) {
     return w ? &w->window() : nullptr;
 }
 
-Result<std::unique_ptr<EngineWindow>> Webview2Shell::open_window(const WindowSetup& setup) {
+Result<std::unique_ptr<webview::EngineWindow>> Webview2Shell::open_window(
+    const webview::WindowSetup& setup) {
     auto made = std::make_unique<Webview2Window>(setup, icon_.get(), environment_.Get());
     if (!made->window())
         return fail("the window system refused the window: " + error_text(GetLastError()));
-    return std::unique_ptr<EngineWindow>(std::move(made));
+    return std::unique_ptr<webview::EngineWindow>(std::move(made));
 }
-
-}  // namespace pellora::platform::windows
-
-namespace pellora::platform {
 
 namespace {
 
@@ -140,18 +137,18 @@ class ComApartment {
 };
 
 Result<std::filesystem::path> engine_data_folder(const std::string& identifier) {
-    const auto local = windows::known_folder(FOLDERID_LocalAppData);
+    const auto local = known_folder(FOLDERID_LocalAppData);
     if (!local) return fail("no local application data folder");
-    const auto name = windows::to_wide(identifier);
+    const auto name = to_wide(identifier);
     if (!name || name->empty()) return fail("the application identifier is not a folder name");
     return *local / *name;
 }
 
 // Pumps messages until the engine's environment has arrived.
-Result<windows::Environment> wait_for_environment(const std::filesystem::path& folder) {
-    std::optional<Result<windows::Environment>> outcome;
-    if (auto started = windows::create_environment(
-            folder, [&](Result<windows::Environment> ready) { outcome = std::move(ready); });
+Result<Environment> wait_for_environment(const std::filesystem::path& folder) {
+    std::optional<Result<Environment>> outcome;
+    if (auto started = create_environment(
+            folder, [&](Result<Environment> ready) { outcome = std::move(ready); });
         !started)
         return fail(started.error());
     MSG message;
@@ -165,22 +162,23 @@ Result<windows::Environment> wait_for_environment(const std::filesystem::path& f
 
 }  // namespace
 
+}  // namespace pellora::platform::windows
+
+namespace pellora::webview {
+
 Result<> run_webview_shell(const ShellConfig& config, const desktop::ShellHooks& hooks) {
-    const ComApartment com;
+    namespace windows = platform::windows;
+    const windows::ComApartment com;
     if (FAILED(com.result()))
         return fail("cannot start COM on the shell's thread: " +
                     windows::error_text(static_cast<DWORD>(com.result())));
     windows::make_per_monitor_dpi_aware();
-    const auto folder = engine_data_folder(config.identifier);
+    const auto folder = windows::engine_data_folder(config.identifier);
     if (!folder) return fail(folder.error());
-    auto environment = wait_for_environment(*folder);
+    auto environment = windows::wait_for_environment(*folder);
     if (!environment) return fail(environment.error());
-    // As on every platform, workers on threads of their own may still reach the
-    // shell while the process ends; it is deliberately never destroyed.
-    auto shell = std::make_unique<windows::Webview2Shell>(config, hooks, std::move(*environment));
-    auto result = shell->run();
-    (void)shell.release();
-    return result;
+    return WebviewCore::run_for_good(
+        std::make_unique<windows::Webview2Shell>(config, hooks, std::move(*environment)));
 }
 
-}  // namespace pellora::platform
+}  // namespace pellora::webview

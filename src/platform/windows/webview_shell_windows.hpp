@@ -1,6 +1,6 @@
 #pragma once
 // The web view shell on Win32 + WebView2: the engine's primitives under the
-// shared core (platform/webview_core.hpp).
+// shared core (webview/webview_core.hpp).
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -8,10 +8,10 @@
 
 #include <wrl/client.h>
 
-#include "platform/webview_core.hpp"
 #include "platform/windows/webview2_api.hpp"
 #include "platform/windows/win32_message_loop.hpp"
 #include "platform/windows/win32_window.hpp"
+#include "webview/webview_core.hpp"
 
 namespace pellora::platform::windows {
 
@@ -25,11 +25,11 @@ struct LoopHolder {
     MessageLoop loop;
 };
 
-class Webview2Shell final : private LoopHolder, public WebviewCore {
+class Webview2Shell final : private LoopHolder, public webview::WebviewCore {
   public:
     // Construct and use on the thread that runs the loop. Without an
     // environment the windows get no pages (tests of everything around them).
-    Webview2Shell(const ShellConfig& config, const desktop::ShellHooks& hooks,
+    Webview2Shell(const webview::ShellConfig& config, const desktop::ShellHooks& hooks,
                   Microsoft::WRL::ComPtr<webview2::ICoreWebView2Environment> environment);
     ~Webview2Shell() override;
 
@@ -40,7 +40,8 @@ class Webview2Shell final : private LoopHolder, public WebviewCore {
     Win32Window* native_window(std::string_view label);
 
   private:
-    Result<std::unique_ptr<EngineWindow>> open_window(const WindowSetup& setup) override;
+    Result<std::unique_ptr<webview::EngineWindow>> open_window(
+        const webview::WindowSetup& setup) override;
     void run_loop() override { loop.run(); }
     void quit_loop() override { loop.quit(); }
 

@@ -29,10 +29,10 @@ bool MessageLoop::Poster::operator()(std::function<void()> task) const {
     // A closed queue drops the task before the window, perhaps gone, is touched.
     const auto posted = tasks_->post(std::move(task));
     // A full message queue refuses the wake-up; the next task tries again.
-    if (posted == TaskQueue::Posted::needs_wake && window_ &&
+    if (posted == webview::TaskQueue::Posted::needs_wake && window_ &&
         !PostMessageW(window_, run_tasks_message, 0, 0))
         tasks_->wake_failed();
-    return posted != TaskQueue::Posted::dropped && window_;
+    return posted != webview::TaskQueue::Posted::dropped && window_;
 }
 
 void MessageLoop::run() {

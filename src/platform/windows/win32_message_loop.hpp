@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/task_queue.hpp"
+#include "webview/task_queue.hpp"
 
 namespace pellora::platform::windows {
 
@@ -33,9 +33,9 @@ class MessageLoop {
 
       private:
         friend class MessageLoop;
-        Poster(std::shared_ptr<TaskQueue> tasks, HWND window)
+        Poster(std::shared_ptr<webview::TaskQueue> tasks, HWND window)
             : tasks_(std::move(tasks)), window_(window) {}
-        std::shared_ptr<TaskQueue> tasks_;
+        std::shared_ptr<webview::TaskQueue> tasks_;
         HWND window_;
     };
     Poster poster() const { return Poster(tasks_, window_); }
@@ -50,7 +50,7 @@ class MessageLoop {
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-    std::shared_ptr<TaskQueue> tasks_ = std::make_shared<TaskQueue>();
+    std::shared_ptr<webview::TaskQueue> tasks_ = std::make_shared<webview::TaskQueue>();
     std::thread::id thread_ = std::this_thread::get_id();
     HWND window_ = nullptr;
 };

@@ -143,7 +143,6 @@ desktop::Size Win32Window::inner_size_physical() const {
 }
 
 Result<desktop::Size> Win32Window::set_inner_size_logical(desktop::Size size) {
-    if (size.width <= 0 || size.height <= 0) return fail("window size must be positive");
     const UINT dpi = dpi_of(window_);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));

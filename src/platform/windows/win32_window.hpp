@@ -35,7 +35,7 @@ class Win32Window {
 
     desktop::Size inner_size_physical() const;
     RECT client_rect() const;
-    // The inner size in physical pixels the window is given.
+    // The inner size in physical pixels the window is given; `size` is positive.
     Result<desktop::Size> set_inner_size_logical(desktop::Size size);
     Result<> move_physical(Point top_left);
     Result<> show_without_focus();

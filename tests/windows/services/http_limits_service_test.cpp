@@ -1,7 +1,7 @@
 // The WinHTTP client's limits against the download tests' server on loopback.
 //
 // Environment (tests/wine/services_test.sh): PELLORA_FIXTURE_ORIGIN, a
-// tests/servers/http_fixture.py serving the folder PELLORA_FIXTURE_ROOT.
+// tests/support/http_fixture.py serving the folder PELLORA_FIXTURE_ROOT.
 #include <gtest/gtest.h>
 
 #include "platform/http.hpp"

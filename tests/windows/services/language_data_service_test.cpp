@@ -18,7 +18,6 @@
 
 #include "app/config.hpp"
 #include "app/language_data_env.hpp"
-#include "flea_host/helper_process.hpp"
 #include "service_support.hpp"
 #include "support/fake_shell.hpp"
 #include "support/files.hpp"
@@ -30,35 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::read_file;
-
-// The lines that would go to the helper's input.
-class HelperInput : public flea_host::ByteSink {
-  public:
-    struct Written {
-        std::mutex mutex;
-        std::string bytes;
-    };
-    explicit HelperInput(std::shared_ptr<Written> written) : written_(std::move(written)) {}
-    flea_host::WriteOutcome write_all(std::string_view bytes) override {
-        std::lock_guard lock(written_->mutex);
-        written_->bytes.append(bytes);
-        return {};
-    }
-
-  private:
-    std::shared_ptr<Written> written_;
-};
+using test::write_file;
 
 struct RunOutcome {
     std::string helper_input;
     std::vector<test::EmittedEvent> events;
     std::string stderr_text;
 };
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
@@ -81,10 +58,10 @@ class LanguageDataService : public ::testing::Test {
         AppConfig config = build_app_config();
         config.language_data.url = url;
         test::FakeShell shell;
-        auto written = std::make_shared<HelperInput::Written>();
+        auto written = std::make_shared<test::PipeRecord>();
         test::FleaHostSetup setup;
         setup.helper =
-            std::make_unique<flea_host::HelperLink>(std::make_unique<HelperInput>(written));
+            std::make_unique<flea_host::HelperLink>(std::make_unique<test::RecordingPipe>(written));
         setup.language_data = make_language_data(config);
         auto host = test::make_flea_host(shell, std::move(setup));
 
@@ -98,8 +75,7 @@ class LanguageDataService : public ::testing::Test {
             std::fflush(stdout);
             std::_Exit(1);
         }
-        std::lock_guard lock(written->mutex);
-        return {written->bytes, shell.events(), err.text()};
+        return {written->text(), shell.events(), err.text()};
     }
 
     const std::string dev_origin = test::service_env("PELLORA_DEV_ORIGIN");

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/eventually.hpp"
+
 namespace pellora::test {
 
 // A variable that the wrapper sets. Without it the test cannot run, and says so
@@ -23,17 +25,6 @@ inline std::string service_env(const char* name) {
             " is not set; run this program through tests/wine/services_test.sh");
     }
     return value;
-}
-
-// Polls `done` until it holds or `timeout` has passed.
-template <typename Done>
-bool eventually(Done done, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 // Takes what any thread writes to std::cerr while it lives.

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/config.hpp"
-#include "app/update_task.hpp"
+#include "app/updater/platform_updater.hpp"
 #include "ext/minisign.hpp"
 #include "platform/self_update.hpp"
 #include "platform/windows/win32_util.hpp"
@@ -42,6 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::bytes_of;
 using test::read_file;
 using test::service_env;
 
@@ -50,10 +51,6 @@ class ExitRecordingShell : public test::FakeShell {
     void exit() override { ++exits; }
     std::atomic<int> exits{0};
 };
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // The key id that minisign writes at the end of a public key's comment line, as
 // the updater shows it: all 16 digits (the comment drops leading zeros).
@@ -114,7 +111,7 @@ class UpdateInstallService : public ::testing::Test {
         config.updater.endpoint = dev_origin + "/updater/latest.json";
         config.updater.public_key_base64 = ext::base64_encode(bytes_of(trusted_key));
         const test::CapturedStderr err;
-        start_update_task(shell(), config);
+        updater::start_update_task(shell(), config.updater, config.version);
         EXPECT_EQ(answer_yes(), L"Pellora " + wide(version) +
                                     L" is available.\n\nInstall it now? The app will restart.");
         EXPECT_TRUE(test::eventually([&] { return done(err.text()); }, 180s))
