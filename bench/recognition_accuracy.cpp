@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
     helper::ScanWorker worker({screen.get(),
                                pellora::ext::make_tesseract_factory(),
                                {},
-                               {pellora::platform::read_regular_file, {}}});
+                               {pellora::platform::read_regular_file, {}},
+                               {}});
     worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
 
     int answered = 0;

@@ -51,7 +51,8 @@ void whole_scans(pellora::scan::Screen& screen, pellora::ext::OcrThreads threads
         helper::ScanWorker worker({&screen,
                                    pellora::ext::make_tesseract_factory(threads),
                                    {},
-                                   {pellora::platform::read_regular_file, {}}});
+                                   {pellora::platform::read_regular_file, {}},
+                                   {}});
         worker.handle(pellora::helper::SetTessdata{pb::tessdata_dir()});
         for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
         const int runs = 40;

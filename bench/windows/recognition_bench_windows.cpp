@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     helper::ScanWorker worker({screen.get(),
                                pellora::ext::make_tesseract_factory(),
                                {},
-                               {pellora::platform::read_regular_file, {}}});
+                               {pellora::platform::read_regular_file, {}},
+                               {}});
     worker.handle(pellora::helper::SetTessdata{argv[1]});
     for (int i = 0; i < 3; ++i) worker.handle(pellora::helper::ScanRequest{});  // engine load
     const int runs = 40;

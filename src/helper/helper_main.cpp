@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "helper/chord_machine.hpp"
@@ -31,7 +33,7 @@ void apply_host_msg(const wire::HostMsg& msg, SettingsWords& words, JobQueue& jo
     if (const auto* config = std::get_if<wire::HostConfig>(&msg)) {
         words.apply(config->settings);
     } else if (std::holds_alternative<wire::HostScan>(msg)) {
-        jobs.post(ScanRequest{wire::ScanSource::hotkey});
+        jobs.post(ScanRequest{.source = wire::ScanSource::hotkey, .page_asked = true});
     } else {
         const auto& tessdata = std::get<wire::HostTessdata>(msg);
         jobs.post(SetTessdata{std::filesystem::path(tessdata.dir), tessdata.checked});
@@ -68,18 +70,23 @@ void run_helper(std::span<const std::string> args, HelperEnvironment environment
         });
     });
 
+    // The hover thread and the scan worker both ask; one display connection serves them.
+    static std::mutex game_mutex;
+    helper::GameCheck* game = env.game.get();
+    const std::function<bool()> game_in_front = [game] {
+        const std::lock_guard lock(game_mutex);
+        return game && game->game_in_front();
+    };
+
     helper::ScanWorkerDeps scan_deps{env.screen.get(), std::move(env.make_engine),
                                      debug ? env.executable_dir : std::nullopt,
-                                     std::move(env.language_data)};
+                                     std::move(env.language_data), game_in_front};
     start_thread([lines, deps = std::move(scan_deps)]() mutable {
         helper::run_scan_worker(jobs, std::move(lines), std::move(deps));
     });
 
-    helper::GameCheck* game = env.game.get();
-    start_thread([lines, game]() {
-        helper::run_hover_thread(
-            mouse, words.hover_delay_ms, [game] { return game && game->game_in_front(); }, jobs,
-            lines);
+    start_thread([lines, game_in_front]() {
+        helper::run_hover_thread(mouse, words.hover_delay_ms, game_in_front, jobs, lines);
     });
 
     static ChordMachine keyboard(words.scan_vk, std::move(chords), std::move(actions));

@@ -7,7 +7,9 @@ void JobQueue::post(const ScanJob& job) {
         std::lock_guard lock(mutex_);
         if (closed_) return;
         if (const auto* request = std::get_if<ScanRequest>(&job)) {
+            const bool page_asked = request->page_asked && (!scan_ || scan_->page_asked);
             scan_ = *request;
+            scan_->page_asked = page_asked;
         } else {
             tessdata_ = std::get<SetTessdata>(job);
         }

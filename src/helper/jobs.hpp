@@ -12,6 +12,9 @@ namespace pellora::helper {
 
 struct ScanRequest {
     wire::ScanSource source = wire::ScanSource::hotkey;
+    // A page's request, no act of the user's: the screen is read only while the
+    // game is in front.
+    bool page_asked = false;
 };
 struct SetTessdata {
     std::filesystem::path dir;
@@ -21,7 +24,8 @@ using ScanJob = std::variant<ScanRequest, SetTessdata>;
 
 // The scan worker's jobs. A scan reads the screen and the cursor when it
 // starts, so scans asked for while one waits are one scan: the waiting request
-// takes the latest source, and a flood of requests costs one scan, never a
+// takes the latest source (and is a page's only while every request merged into
+// it was a page's), and a flood of requests costs one scan, never a
 // queue the user's own hotkey waits behind. Only the latest language data
 // counts, and it goes before a waiting scan.
 class JobQueue {

@@ -36,7 +36,7 @@ void configure_engine(scan::OcrEngine& engine) {
 }
 
 std::optional<wire::HelperMsg> ScanWorker::handle(const helper::ScanJob& job) {
-    if (const auto* request = std::get_if<helper::ScanRequest>(&job)) return scan(request->source);
+    if (const auto* request = std::get_if<helper::ScanRequest>(&job)) return scan(*request);
     set_tessdata(std::get<helper::SetTessdata>(job));
     return std::nullopt;
 }
@@ -88,11 +88,14 @@ void ScanWorker::write_debug_images(std::uint64_t id, const scan::OcrImages& ima
                scan::encode_gray_bmp(ocr.pixels, ocr.width, ocr.height));
 }
 
-wire::HelperMsg ScanWorker::scan(wire::ScanSource source) {
+wire::HelperMsg ScanWorker::scan(const helper::ScanRequest& request) {
     const std::uint64_t id = next_id_++;
     const Point cursor =
         deps_.screen ? deps_.screen->cursor_position().value_or(Point{0, 0}) : Point{0, 0};
     if (!ensure_engine()) return ScanFailed{id, ScanFailReason::ocr_unavailable};
+    // A page may not read what another program shows; the user's own keys may.
+    if (request.page_asked && !(deps_.game_in_front && deps_.game_in_front()))
+        return ScanFailed{id, ScanFailReason::no_tooltip};
 
     if (!deps_.screen) return ScanFailed{id, ScanFailReason::capture_failed};
     const auto frame = scan::capture_region(*deps_.screen, cursor);
@@ -125,7 +128,7 @@ wire::HelperMsg ScanWorker::scan(wire::ScanSource source) {
                    static_cast<std::int32_t>(frame->top + region.y), region.width, region.height};
     result.cursor = {cursor.x, cursor.y};
     result.fallback = !region.found;
-    result.source = source;
+    result.source = request.source;
     return result;
 }
 

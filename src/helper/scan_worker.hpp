@@ -3,6 +3,7 @@
 // with exactly one line.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ struct ScanWorkerDeps {
     std::optional<std::filesystem::path> debug_dir;
     // How the language data is read before an engine is built from it.
     helper::LanguageDataAccess language_data;
+    // Asked before a page's scan reads the screen; none: the game is never in front.
+    std::function<bool()> game_in_front;
 };
 
 class ScanWorker {
@@ -55,7 +58,7 @@ class ScanWorker {
     EngineState engine_state() const { return state_; }
 
   private:
-    wire::HelperMsg scan(wire::ScanSource source);
+    wire::HelperMsg scan(const helper::ScanRequest& request);
     void set_tessdata(const helper::SetTessdata& tessdata);
     Result<std::unique_ptr<scan::OcrEngine>> load_engine() const;
     bool ensure_engine();

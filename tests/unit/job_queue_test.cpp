@@ -16,11 +16,13 @@ using wire::ScanSource;
 
 std::string describe(const ScanJob& job) {
     if (const auto* scan = std::get_if<ScanRequest>(&job))
-        return std::string("scan ") + std::string(wire::to_string(scan->source));
+        return std::string("scan ") + std::string(wire::to_string(scan->source)) +
+               (scan->page_asked ? " for a page" : "");
     return "tessdata " + std::get<SetTessdata>(job).dir.generic_string();
 }
 
-const ScanJob page_scan = ScanRequest{ScanSource::hotkey};
+const ScanJob page_scan = ScanRequest{.source = ScanSource::hotkey, .page_asked = true};
+const ScanJob key_scan = ScanRequest{.source = ScanSource::hotkey};
 const ScanJob hover_scan = ScanRequest{ScanSource::hover};
 
 std::vector<std::string> drain(JobQueue& jobs) {
@@ -40,10 +42,12 @@ TEST(JobQueue, WaitingScansMergeAndTheLatestLanguageDataGoesFirst) {
         std::vector<std::string> taken;
     } cases[] = {
         {"nothing", {}, {}},
-        {"one scan", {page_scan}, {"scan hotkey"}},
-        {"a flood of requests is one scan", flood, {"scan hotkey"}},
+        {"one scan", {page_scan}, {"scan hotkey for a page"}},
+        {"a flood of requests is one scan", flood, {"scan hotkey for a page"}},
         {"the latest source counts", flood_then_hover, {"scan hover"}},
-        {"a hotkey after a hover", {hover_scan, page_scan}, {"scan hotkey"}},
+        {"a page's after a hover", {hover_scan, page_scan}, {"scan hotkey"}},
+        {"a page's after the user's key", {key_scan, page_scan}, {"scan hotkey"}},
+        {"the user's key after a page's", {page_scan, key_scan}, {"scan hotkey"}},
         {"language data alone", {SetTessdata{"/a"}}, {"tessdata /a"}},
         {"only the latest language data, before the waiting scan",
          {page_scan, SetTessdata{"/a"}, hover_scan, SetTessdata{"/b"}},
@@ -73,7 +77,7 @@ TEST(JobQueue, RequestsWhileAScanRunsCostOneMoreScanAndTheHotkeyIsNext) {
     first_taken.get_future().wait();
     for (int i = 0; i < 2000; ++i) jobs.post(page_scan);
     jobs.post(hover_scan);
-    jobs.post(page_scan);  // the user's hotkey
+    jobs.post(key_scan);  // the user's hotkey
     release.set_value();
     jobs.close();
     worker.join();

@@ -126,6 +126,12 @@ class ScanWorkerTest : public testing::Test {
             return std::unique_ptr<scan::OcrEngine>(std::make_unique<FakeEngine>(log));
         };
         deps.debug_dir = std::move(debug_dir);
+        if (with_game_check) {
+            deps.game_in_front = [this] {
+                ++game_checks;
+                return game_in_front;
+            };
+        }
         // Every folder holds "data of <folder>", unless a test put other files.
         deps.language_data.read_file = [this](const std::filesystem::path& file,
                                               std::uint64_t most) -> Result<std::string> {
@@ -145,6 +151,9 @@ class ScanWorkerTest : public testing::Test {
     }
 
     std::map<std::string, std::string> files;
+    bool with_game_check = true;
+    bool game_in_front = true;
+    int game_checks = 0;
     int reads = 0;
     std::vector<std::uint64_t> read_limits;
 
@@ -207,6 +216,43 @@ TEST_F(ScanWorkerTest, FoundTooltipGivesTheResultInScreenPixels) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[18] | bmp[19] << 8, 300 * 3 + 16);
     EXPECT_EQ(bmp[22] | bmp[23] << 8, 61 * 3 + 16);
+}
+
+TEST_F(ScanWorkerTest, APagesScanReadsTheScreenOnlyWhileTheGameIsInFront) {
+    const helper::ScanRequest page{.source = ScanSource::hotkey, .page_asked = true};
+    const helper::ScanRequest key{.source = ScanSource::hotkey};
+    const helper::ScanRequest hover{.source = ScanSource::hover};
+    const struct {
+        const char* name;
+        helper::ScanRequest request;
+        bool with_check, in_front;
+        bool read;
+        int checks;
+    } cases[] = {
+        {"a page's, the game in front", page, true, true, true, 1},
+        {"a page's, another program in front", page, true, false, false, 1},
+        {"a page's, no way to tell", page, false, false, false, 0},
+        {"the user's key, another program in front", key, true, false, true, 0},
+        {"hover, checked before it was asked", hover, true, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        screen.grabs = 0;
+        game_checks = 0;
+        with_game_check = c.with_check;
+        game_in_front = c.in_front;
+        auto w = make_worker();
+        w.handle(helper::SetTessdata{"/d"});
+        tooltip_at_cursor({500, 400});
+        const auto msg = w.handle(c.request);
+        ASSERT_TRUE(msg) << c.name;
+        if (c.read) {
+            EXPECT_TRUE(std::holds_alternative<ScanResult>(*msg)) << c.name;
+        } else {
+            EXPECT_EQ(*msg, failed(1, ScanFailReason::no_tooltip)) << c.name;
+        }
+        EXPECT_EQ(screen.grabs, c.read ? 1 : 0) << c.name;
+        EXPECT_EQ(game_checks, c.checks) << c.name;
+    }
 }
 
 TEST_F(ScanWorkerTest, FallbackStripAndPageModeWrittenOnlyWhenItChanges) {
