@@ -1,19 +1,26 @@
 #include "webview/page_outbox.hpp"
 
-#include <algorithm>
-
 namespace pellora::webview {
 
-std::optional<std::string> PageOutbox::push(std::string message, Kind kind) {
+PageOutbox::Pushed PageOutbox::push(std::string message, Kind kind) {
     if (in_flight_ < max_in_flight && waiting_.empty()) {
         ++in_flight_;
-        return message;
+        return {std::move(message)};
     }
-    // The newer state goes last, after whatever was emitted before it.
-    if (kind == Kind::state)
-        std::erase_if(waiting_, [](const Waiting& w) { return w.kind == Kind::state; });
-    waiting_.push_back({std::move(message), kind});
-    return std::nullopt;
+    // Only a state with nothing after it may give way: anything between the two
+    // was emitted in the light of the older one.
+    if (kind == Kind::state && !waiting_.empty() && waiting_.back().kind == Kind::state) {
+        waiting_.back().message = std::move(message);
+        return {};
+    }
+    if (waiting_.size() < max_waiting || kind == Kind::state) {
+        waiting_.push_back({std::move(message), kind});
+        return {};
+    }
+    ++dropped_;
+    const bool began = !dropping_;
+    dropping_ = true;
+    return {std::nullopt, began};
 }
 
 std::optional<std::string> PageOutbox::taken() {
@@ -22,12 +29,14 @@ std::optional<std::string> PageOutbox::taken() {
     ++in_flight_;
     auto next = std::move(waiting_.front().message);
     waiting_.pop_front();
+    if (waiting_.empty()) dropping_ = false;
     return next;
 }
 
 void PageOutbox::reset() {
     waiting_.clear();
     in_flight_ = 0;
+    dropping_ = false;
 }
 
 }  // namespace pellora::webview

@@ -1,5 +1,7 @@
 // WebviewCore, its page bridge: messages from pages, their answers, and events
 // to listening pages (the windows and the loop are in webview_core.cpp).
+#include <cstdio>
+
 #include "webview/bridge_limits.hpp"
 #include "webview/bridge_messages.hpp"
 #include "webview/webview_core.hpp"
@@ -98,9 +100,14 @@ void WebviewCore::deliver(const std::optional<std::string>& label, const std::st
                           const std::string& message, PageOutbox::Kind kind) {
     windows_.for_each([&](const std::string& name, EngineWindow& window) {
         if ((!label || *label == name) && listeners_.listens(name, event)) {
-            if (auto now = outboxes_[name].push(message, kind);
-                now && !send_to_page(name, window, *now))
-                page_took(name);
+            auto pushed = outboxes_[name].push(message, kind);
+            if (pushed.began_dropping) {
+                std::fprintf(stderr,
+                             "window \"%s\": the page is %zu events behind; newer events are "
+                             "dropped until it catches up, all but the latest state\n",
+                             name.c_str(), PageOutbox::max_waiting);
+            }
+            if (pushed.now && !send_to_page(name, window, *pushed.now)) page_took(name);
         }
     });
 }

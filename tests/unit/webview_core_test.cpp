@@ -220,12 +220,30 @@ TEST(WebviewCore, ABusyPageGetsAFewEventsAtATimeAndOnlyTheLatestState) {
         return out;
     }();
     // Every event that is not a state arrives, in order; of the states waiting
-    // only the last one does.
+    // in a row only the last one does, and none overtakes the error.
     const std::vector<std::string> after_the_first(events.begin() + PageOutbox::max_in_flight,
                                                    events.end());
     EXPECT_EQ(after_the_first,
-              (std::vector<std::string>{R"(flea:error {"e":1})", R"(flea:hide {"n":9999})"}));
-    EXPECT_TRUE(page.untaken.size() <= 2);
+              (std::vector<std::string>{R"(flea:scan {"n":5000})", R"(flea:error {"e":1})",
+                                        R"(flea:hide {"n":9999})"}));
+    EXPECT_TRUE(page.untaken.size() <= 3);
+}
+
+TEST(WebviewCore, AFloodOfOrdinaryEventsWaitsBoundedAndTheLagIsReportedOnce) {
+    CoreFixture f;
+    f.listen("flea:tally");
+    auto& page = *f.core.windows[overlay];
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 100'000; ++i)
+        ASSERT_TRUE(f.core.emit_to(overlay, "flea:tally", json{{"n", i}}.dump()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "window \"flea-overlay\": the page is 1024 events behind; newer events are dropped "
+              "until it catches up, all but the latest state\n");
+    for (int round = 0; round < 1000 && !page.untaken.empty(); ++round) page.take_all();
+    ASSERT_EQ(page.posted.size(), PageOutbox::max_in_flight + PageOutbox::max_waiting);
+    for (std::size_t i = 0; i < page.posted.size(); ++i)
+        ASSERT_EQ(json::parse(page.posted[i])["payload"]["n"], i) << "the first ones, in order";
 }
 
 TEST(WebviewCore, ANewDocumentDropsWhatWaitedForTheOldOne) {
