@@ -23,6 +23,8 @@
 
   let saved = null; // the record as the app last reported it
   let dirty = false;
+  let saving = false;
+  let storedDuringSave = null; // flea:settings that came while a save was answered
 
   // --- errors and small states ---------------------------------------------
 
@@ -108,11 +110,13 @@
     clearError();
     $("save").disabled = true;
     setFormState("Saving…");
+    // What was stored comes as flea:settings (a hover delay the helper cannot
+    // use is stored as the nearest one it can), and the form shows that.
+    storedDuringSave = null;
+    saving = true;
     try {
-      // The answer is what was stored: a hover delay the helper cannot use is
-      // stored as the nearest one it can, and the form shows that.
-      const stored = await pellora.invoke("flea_set_settings", { settings: record });
-      saved = stored && typeof stored === "object" ? stored : record;
+      await pellora.invoke("flea_set_settings", { settings: record });
+      saved = storedDuringSave || record;
       dirty = false;
       fill(saved);
       setFormState("Saved");
@@ -120,13 +124,16 @@
       setFormState("Not saved");
       showError("Could not save the settings", error);
     } finally {
+      saving = false;
       $("save").disabled = false;
     }
   }
 
   function onSettingsEvent(record) {
     saved = record;
-    if (!dirty) {
+    if (saving) {
+      storedDuringSave = record;
+    } else if (!dirty) {
       fill(record);
     } else {
       setFormState("Changed elsewhere: Revert to load the new settings");

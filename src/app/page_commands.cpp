@@ -73,9 +73,8 @@ std::vector<PageCommand> page_commands(CommandTargets targets) {
                  [](flea_host::FleaHost& host, const CommandCall& call) -> CommandOutcome {
                      const auto settings = CallArgs(call).settings("settings");
                      if (!settings) return fail(settings.error());
-                     if (auto saved = host.set_settings(*settings); !saved) return done(saved);
-                     // What was stored, which the page shows from now on.
-                     return settings_value(host.settings());
+                     // Pages learn what was stored from flea:settings.
+                     return done(host.set_settings(*settings));
                  }),
         flea_row(t, "flea_scan_now",
                  [](flea_host::FleaHost& host, const CommandCall&) {

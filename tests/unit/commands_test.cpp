@@ -89,13 +89,19 @@ TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
     const auto settings = call("flea_get_settings", {{"ignored", 1}});
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->dump(), wire::settings_to_compact_json(wire::FleaSettings{}));
-    // A hover delay the helper cannot use is stored, and answered, as the nearest it can.
+    // A hover delay the helper cannot use is stored as the nearest it can; the
+    // answer is null, the stored record goes out as flea:settings.
     const auto stored =
         call("flea_set_settings",
              {{"settings", {{"enabled", true}, {"offsetX", -40}, {"hoverDelayMs", 10}}}});
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->dump(), R"({"enabled":true,"autoHover":false,"hoverDelayMs":50,"scanVk":112,)"
-                              R"("anchor":"cursor","offsetX":-40,"offsetY":18})");
+    EXPECT_TRUE(stored->is_null()) << stored->dump();
+    const auto told = shell_.events_named("flea:settings");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].target, "*");
+    EXPECT_EQ(told[0].payload,
+              R"({"enabled":true,"autoHover":false,"hoverDelayMs":50,"scanVk":112,)"
+              R"("anchor":"cursor","offsetX":-40,"offsetY":18})");
     EXPECT_EQ(host_->settings().offset_x, -40);
     EXPECT_EQ(host_->settings().hover_delay_ms, 50u);
     EXPECT_EQ(saved_, std::vector<std::string>{

@@ -281,16 +281,25 @@ class MainPageTest(PagesTest):
         self.assertEqual(list(sent[0]["settings"]), list(SETTINGS))  # the record's key order
 
     def test_the_form_shows_what_the_shell_stored(self):
-        # The shell stores a hover delay it cannot use as the nearest it can.
-        page = self.main_page()
-        page.js("window.__answers.flea_set_settings = ({settings}) =>"
-                " Object.assign({}, settings, {hoverDelayMs: 50})")
-        self.set_field(page, "autoHover", True)
-        self.set_field(page, "hoverDelayMs", "10")
-        self.submit(page)
-        page.wait_js("document.getElementById('form-state').textContent === 'Saved'")
-        self.assertEqual(page.calls("flea_set_settings")[0]["settings"]["hoverDelayMs"], 10)
-        self.assertEqual(self.field(page, "hoverDelayMs"), "50")
+        # The shell stores a hover delay it cannot use as the nearest it can, says
+        # so with flea:settings and answers the save with null; the event may come
+        # before the answer or after it.
+        stored = "Object.assign({}, settings, {hoverDelayMs: 50})"
+        for when, answer in [
+            ("before", "({settings}) => { window.__emit('flea:settings', " + stored + "); return null; }"),
+            ("after", "({settings}) => { setTimeout(() => window.__emit('flea:settings', "
+                      + stored + "), 50); return null; }"),
+        ]:
+            with self.subTest(event=when):
+                page = self.main_page()
+                page.js(f"window.__answers.flea_set_settings = {answer}")
+                self.set_field(page, "autoHover", True)
+                self.set_field(page, "hoverDelayMs", "10")
+                self.submit(page)
+                page.wait_js("document.getElementById('form-state').textContent === 'Saved'")
+                self.assertEqual(page.calls("flea_set_settings")[0]["settings"]["hoverDelayMs"], 10)
+                page.wait_js("document.getElementById('hoverDelayMs').value === '50'")
+                self.assertEqual(page.text("form-state"), "Saved")
 
     def test_out_of_range_values_are_named_and_not_sent(self):
         cases = [
