@@ -1,8 +1,11 @@
 #include "app/assembly.hpp"
 
+#include <cstdio>
+
 #include "app/commands.hpp"
 #include "app/external_links.hpp"
 #include "app/page_commands.hpp"
+#include "app/updater/operation_guard.hpp"
 #include "flea_host/settings_store.hpp"
 
 namespace pellora::app {
@@ -15,7 +18,24 @@ struct Assembly {
     std::string page_origin;
     std::vector<std::string> args;
     std::shared_ptr<flea_host::FleaHost> flea;
+    // One updater operation at a time, the start-up check's and the pages'.
+    std::shared_ptr<updater::OperationGuard> updater_guard =
+        std::make_shared<updater::OperationGuard>();
 };
+
+constexpr std::string_view startup_update_operation = "the update check at start-up";
+
+void start_startup_update(const std::shared_ptr<Assembly>& shared, desktop::Shell& shell) {
+    shared->updater_guard->run(
+        startup_update_operation,
+        [shared, &shell] {
+            shared->services.startup_update(shell);
+            return desktop::CommandOutcome();
+        },
+        desktop::Reply([](const desktop::CommandOutcome& outcome) {
+            if (!outcome) std::fprintf(stderr, "updater: not run: %s\n", outcome.error().c_str());
+        }));
+}
 
 }  // namespace
 
@@ -34,11 +54,11 @@ desktop::ShellHooks make_shell_hooks(const AppConfig& config, std::vector<std::s
                                        services.language_data};
         shared->flea =
             flea_host::start_flea_host(std::move(parts), shared->args, loaded, services.supervisor);
-        if (services.start_update_task) services.start_update_task(shell);
+        if (services.startup_update) start_startup_update(shared, shell);
     };
     const auto commands = std::make_shared<const CommandTable>(
         page_commands({[shared] { return shared->flea.get(); }, shared->services.open_in_browser,
-                       shared->services.updater_command}));
+                       shared->services.updater_command, shared->updater_guard}));
     hooks.dispatch = [commands](desktop::Shell& shell, const desktop::CommandCall& call,
                                 const desktop::Reply& reply) {
         commands->dispatch(shell, call, reply);

@@ -23,7 +23,9 @@ struct AppServices {
     flea_host::SupervisorDeps supervisor;
     std::shared_ptr<const flea_host::LanguageData> language_data;
     std::function<void(const std::string& url)> open_in_browser;
-    std::function<void(desktop::Shell&)> start_update_task;
+    // The update check at start-up; blocks. It runs off the loop, under the
+    // one-operation guard of the updater's page commands.
+    std::function<void(desktop::Shell&)> startup_update;
     std::function<desktop::CommandOutcome(desktop::Shell&, updater::PageOperation operation)>
         updater_command;
 };

@@ -55,7 +55,8 @@ PageCommand updater_row(const CommandTargets& targets,
 
 std::vector<PageCommand> page_commands(CommandTargets targets) {
     const auto& t = targets;
-    const auto guard = std::make_shared<updater::OperationGuard>();
+    const auto guard =
+        t.updater_guard ? t.updater_guard : std::make_shared<updater::OperationGuard>();
     return {
         now("open_external",
             [open = t.open_in_browser](const CommandCall& call) -> CommandOutcome {

@@ -1,6 +1,7 @@
 #pragma once
 // Every page command of the app, one row each.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
+#include "app/updater/operation_guard.hpp"
 #include "app/updater/page_operations.hpp"
 #include "flea_host/flea_host.hpp"
 
@@ -22,6 +24,8 @@ struct CommandTargets {
     // the loop, one at a time (see updater::OperationGuard).
     std::function<desktop::CommandOutcome(desktop::Shell&, updater::PageOperation operation)>
         updater;
+    // Shared with the update check at start-up; none: the commands' own.
+    std::shared_ptr<updater::OperationGuard> updater_guard;
 };
 
 std::vector<PageCommand> page_commands(CommandTargets targets);

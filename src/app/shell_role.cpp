@@ -7,6 +7,7 @@
 #include "platform/helper_spawn.hpp"
 #include "platform/open_url.hpp"
 #include "platform/process.hpp"
+#include "platform/self_update.hpp"
 #include "webview/webview_shell.hpp"
 
 namespace pellora::embedded {
@@ -23,8 +24,10 @@ Result<> run_shell_role(const std::vector<std::string>& args, const AppConfig& c
     services.supervisor.spawn = platform::spawn_helper;
     services.language_data = make_language_data(config);
     services.open_in_browser = platform::open_in_browser;
-    services.start_update_task = [config](desktop::Shell& shell) {
-        updater::start_update_task(shell, config.updater, config.version);
+    // Read before anything can replace it.
+    if (config.updater.self_update) (void)platform::running_executable();
+    services.startup_update = [config](desktop::Shell& shell) {
+        updater::run_startup_update(shell, config.updater, config.version);
     };
     services.updater_command = [config, page = std::make_shared<updater::UpdaterPageState>()](
                                    desktop::Shell& shell, updater::PageOperation operation) {

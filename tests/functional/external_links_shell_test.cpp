@@ -77,7 +77,8 @@ window.open = function () {
                                                              }
                                                              platform::open_in_browser(url);
                                                          },
-                                                         {}}));
+                                                         {},
+                                                         nullptr}));
     hooks.dispatch = [&commands](desktop::Shell& shell, const desktop::CommandCall& call,
                                  const desktop::Reply& reply) {
         commands.dispatch(shell, call, reply);

@@ -71,7 +71,7 @@ TEST(BrowserUrl, OnlyExactLowerCaseHttpPrefixes) {
 
 TEST(OpenExternal, IgnoresOtherSchemesAndOpensHttpsWithPathAndQuery) {
     // The app's own command, opening through the platform's browser.
-    const CommandTable commands(page_commands({{}, platform::open_in_browser, {}}));
+    const CommandTable commands(page_commands({{}, platform::open_in_browser, {}, nullptr}));
     test::FakeShell shell;
     const auto open_external = [&](const std::string& url) {
         std::optional<desktop::CommandOutcome> answer;

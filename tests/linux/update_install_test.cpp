@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/config.hpp"
 #include "app/updater/manifest_updater.hpp"
@@ -272,7 +273,9 @@ TEST(UpdateTask, ABuildWithoutSelfUpdateNeverAsksTheService) {
     for (const bool self_update : {true, false}) {
         SCOPED_TRACE(self_update);
         config.updater.self_update = self_update;
-        start_update_task(shell, config.updater, config.version);
+        std::thread([settings = config.updater, version = config.version] {
+            run_startup_update(shell, settings, version);
+        }).detach();
         UpdaterPageState page;
         const auto answered =
             run_platform_page_operation(shell, config.updater, config.version, page, page_check);

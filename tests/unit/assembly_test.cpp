@@ -1,12 +1,14 @@
 // The assembled page commands: what the hooks run where.
 #include "app/assembly.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/updater/operation_guard.hpp"
 #include "support/fake_shell.hpp"
 
 namespace pellora::app {
@@ -58,6 +60,55 @@ TEST(Assembly, UpdaterCommandsRunOffTheLoopAndLeaveOtherCallsFree) {
     const auto answered = check.future.get();
     ASSERT_TRUE(answered) << answered.error();
     EXPECT_EQ(*answered, (nlohmann::ordered_json{{"checks", true}}));
+}
+
+// The update check at start-up and a page's updater commands share one guard:
+// while the one runs, the other can neither download nor install.
+TEST(Assembly, TheUpdateCheckAtStartUpAndThePagesUpdaterCommandsRunOneAtATime) {
+    const AppConfig config = build_app_config();
+    std::promise<void> release;
+    std::promise<std::thread::id> startup_ran_on;
+    std::atomic<int> page_operations = 0;
+    AppServices services;
+    services.startup_update = [gate = release.get_future().share(),
+                               &startup_ran_on](desktop::Shell&) {
+        startup_ran_on.set_value(std::this_thread::get_id());
+        gate.wait_for(20s);  // the user has not answered the prompt yet
+    };
+    services.updater_command = [&page_operations](desktop::Shell&, updater::PageOperation) {
+        ++page_operations;
+        return desktop::CommandOutcome();
+    };
+    const desktop::ShellHooks hooks = make_shell_hooks(config, {}, std::move(services));
+    test::FakeShell shell;
+    const std::string origin = config.grants.origins.front();
+
+    hooks.on_startup(shell);
+    EXPECT_NE(startup_ran_on.get_future().get(), std::this_thread::get_id()) << "off the loop";
+    for (const char* command :
+         {"updater:check", "updater:download", "updater:install", "updater:download_and_install"}) {
+        Answer answer;
+        hooks.dispatch(shell, {command, nlohmann::json::object(), "main", origin}, answer.reply());
+        ASSERT_EQ(answer.future.wait_for(20s), std::future_status::ready) << command;
+        EXPECT_EQ(answer.future.get().error(), updater::updater_busy_text) << command;
+    }
+    EXPECT_EQ(page_operations, 0);
+
+    // Once it is done, the page's commands run again.
+    release.set_value();
+    const bool ran = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            Answer answer;
+            hooks.dispatch(shell, {"updater:check", nlohmann::json::object(), "main", origin},
+                           answer.reply());
+            if (answer.future.wait_for(20s) == std::future_status::ready && answer.future.get())
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(page_operations, 1);
 }
 
 }  // namespace

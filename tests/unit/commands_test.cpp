@@ -75,7 +75,8 @@ class CommandTableTest : public ::testing::Test {
          [this](desktop::Shell&, updater::PageOperation operation) {
              updater_.push_back(operation_name(operation));
              return desktop::CommandOutcome(nlohmann::ordered_json(operation_name(operation)));
-         }})};
+         },
+         nullptr})};
 };
 
 TEST_F(CommandTableTest, EachCommandDoesItsWorkWithItsDecodedArguments) {
@@ -162,7 +163,8 @@ TEST(UpdaterRows, OneOperationAtATimeWhoseAnswerEveryCallForItShares) {
              if (nth == 2) throw std::runtime_error("server went away");
              return nlohmann::ordered_json{{"asked", operation_name(operation)},
                                            {"operation", nth}};
-         }})};
+         },
+         nullptr})};
     test::FakeShell shell;
     std::mutex mutex;
     std::vector<desktop::CommandOutcome> answers;

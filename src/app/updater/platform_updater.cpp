@@ -1,7 +1,6 @@
 #include "app/updater/platform_updater.hpp"
 
 #include <iostream>
-#include <thread>
 
 #include "ext/minisign.hpp"
 #include "platform/dialogs.hpp"
@@ -49,22 +48,19 @@ Result<UpdaterParts> platform_updater_parts(const UpdaterSettings& settings,
     return parts;
 }
 
-void start_update_task(desktop::Shell& shell, const UpdaterSettings& settings,
-                       const std::string& version) {
+void run_startup_update(desktop::Shell& shell, const UpdaterSettings& settings,
+                        const std::string& version) {
     if (!settings.self_update) return;
-    (void)platform::running_executable();  // read before anything can replace it
-    std::thread([&shell, settings, version] {
-        platform::remove_stale_update_packages();
-        UpdateFlowDeps deps;
-        deps.obtain = [&shell, &settings, &version]() -> Result<std::unique_ptr<Updater>> {
-            auto made = make_updater(shell, settings, version);
-            if (!made) return fail(made.error());
-            return std::unique_ptr<Updater>(std::move(*made));
-        };
-        deps.ask = platform::ask_yes_no;
-        deps.tell = platform::show_error;
-        run_update_flow(deps, std::cerr);
-    }).detach();
+    platform::remove_stale_update_packages();
+    UpdateFlowDeps deps;
+    deps.obtain = [&shell, &settings, &version]() -> Result<std::unique_ptr<Updater>> {
+        auto made = make_updater(shell, settings, version);
+        if (!made) return fail(made.error());
+        return std::unique_ptr<Updater>(std::move(*made));
+    };
+    deps.ask = platform::ask_yes_no;
+    deps.tell = platform::show_error;
+    run_update_flow(deps, std::cerr);
 }
 
 desktop::CommandOutcome run_platform_page_operation(desktop::Shell& shell,

@@ -24,11 +24,11 @@ Result<UpdaterParts> platform_updater_parts(const UpdaterSettings& settings,
                                             const std::string& version,
                                             std::function<void()> exit_shell);
 
-// Checks for a newer version in the background; offers it in a yes/no prompt
-// and installs and restarts on yes. Returns at once. Does nothing in a build
-// that does not update itself.
-void start_update_task(desktop::Shell& shell, const UpdaterSettings& settings,
-                       const std::string& version);
+// The start-up check: offers a newer version in a yes/no prompt and installs
+// and restarts on yes. Blocks its (background) thread until done; does nothing
+// in a build that does not update itself.
+void run_startup_update(desktop::Shell& shell, const UpdaterSettings& settings,
+                        const std::string& version);
 
 // A page's updater command, run on this platform's updater.
 desktop::CommandOutcome run_platform_page_operation(desktop::Shell& shell,

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config.hpp"
@@ -111,7 +112,9 @@ class UpdateInstallService : public ::testing::Test {
         config.updater.endpoint = dev_origin + "/updater/latest.json";
         config.updater.public_key_base64 = ext::base64_encode(bytes_of(trusted_key));
         const test::CapturedStderr err;
-        updater::start_update_task(shell(), config.updater, config.version);
+        std::thread([settings = config.updater, version = config.version] {
+            updater::run_startup_update(shell(), settings, version);
+        }).detach();
         EXPECT_EQ(answer_yes(), L"Pellora " + wide(version) +
                                     L" is available.\n\nInstall it now? The app will restart.");
         EXPECT_TRUE(test::eventually([&] { return done(err.text()); }, 180s))
