@@ -22,5 +22,12 @@ if(WIN32)
 else()
     add_executable(pellora src/main.cpp)
     target_link_libraries(pellora PRIVATE pellora_app pellora_platform_backend)
+    # The Debian package's copy (cmake/Package.cmake installs it): its package
+    # manager updates it, so it never updates itself, whatever PELLORA_SELF_UPDATE says.
+    add_executable(pellora_packaged src/main.cpp)
+    target_compile_definitions(pellora_packaged PRIVATE PELLORA_PACKAGE_MANAGED)
+    target_link_libraries(pellora_packaged PRIVATE pellora_app pellora_platform_backend)
+    set_target_properties(pellora_packaged PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/packaged" OUTPUT_NAME pellora)
 endif()
 set_target_properties(pellora PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")

@@ -60,7 +60,7 @@ endforeach()
 add_custom_target(pellora_deb_files ALL DEPENDS ${deb_gz})
 
 set(doc "${CMAKE_INSTALL_DATADIR}/doc/pellora")
-install(TARGETS pellora RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS pellora_packaged RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/pellora.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(size png IN ZIP_LISTS PELLORA_ICON_SIZES PELLORA_ICON_PNGS)

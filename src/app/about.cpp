@@ -8,6 +8,8 @@ std::string version_text(const AppConfig& config) {
     std::string text = config.product_name + " " + config.version + "\n";
     text += "service: " + config.page_origin + "\n";
     text += "platform: " + std::string(updater::update_platform_key) + "\n";
+    text += config.updater.self_update ? "updates: by the app itself\n"
+                                       : "updates: by the package manager\n";
     return text;
 }
 

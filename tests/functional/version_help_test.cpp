@@ -42,8 +42,10 @@ ProductRun run_product(const std::string& arguments, const std::string& redirect
 
 TEST(VersionAndHelp, PrintTheirTextAndEndWithoutADisplay) {
     const app::AppConfig config = app::build_app_config();
-    const std::string version = "Pellora " + config.version + "\nservice: " + config.page_origin +
-                                "\nplatform: linux-x86_64\n";
+    const std::string version =
+        "Pellora " + config.version + "\nservice: " + config.page_origin +
+        "\nplatform: linux-x86_64\nupdates: " +
+        (config.updater.self_update ? "by the app itself\n" : "by the package manager\n");
     const struct {
         std::string arguments;
         std::string starts_with;

@@ -148,8 +148,10 @@ touch "$left_behind"
 dpkg-query -W -f='${Status}' pellora | grep -q "install ok installed" || fail "pellora is not installed after apt"
 [ -x /usr/bin/pellora ] || fail "/usr/bin/pellora missing after install"
 
-# What a bug report asks first, without a display.
-printf -v expected_version 'Pellora %s\nservice: %s\nplatform: linux-x86_64' "$version" "$origin"
+# What a bug report asks first, without a display. The package's copy never
+# updates itself, whatever the build directory's configuration.
+printf -v expected_version 'Pellora %s\nservice: %s\nplatform: linux-x86_64\nupdates: by the package manager' \
+    "$version" "$origin"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 /usr/bin/pellora --version)" = "$expected_version" ] ||
     fail "pellora --version printed something else"
 

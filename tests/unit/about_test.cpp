@@ -16,10 +16,13 @@ AppConfig config_of(std::string version, std::string origin) {
     return config;
 }
 
-TEST(About, VersionNamesTheVersionTheServiceAndThePlatform) {
-    EXPECT_EQ(version_text(config_of("1.2.3", "https://pellora.example")),
-              "Pellora 1.2.3\nservice: https://pellora.example\nplatform: " +
-                  std::string(updater::update_platform_key) + "\n");
+TEST(About, VersionNamesTheVersionTheServicePlatformAndWhoUpdates) {
+    AppConfig config = config_of("1.2.3", "https://pellora.example");
+    EXPECT_EQ(version_text(config), "Pellora 1.2.3\nservice: https://pellora.example\nplatform: " +
+                                        std::string(updater::update_platform_key) +
+                                        "\nupdates: by the app itself\n");
+    config.updater.self_update = false;
+    EXPECT_TRUE(version_text(config).ends_with("\nupdates: by the package manager\n"));
     // The platform a package for this build is published under.
 #ifdef _WIN32
     EXPECT_EQ(updater::update_platform_key, "windows-x86_64");

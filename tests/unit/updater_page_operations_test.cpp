@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "support/canned_http.hpp"
 #include "support/memory_package.hpp"
@@ -39,6 +40,7 @@ struct Fixture {
     std::map<std::string, std::string> bodies;
     std::vector<std::string> urls;
     std::vector<std::string> installed;
+    std::optional<std::string> not_installable;  // why, when this installation cannot update
     UpdaterPageState page;
 
     void publish(const std::string& version, const std::string& package, const std::string& signs) {
@@ -70,6 +72,10 @@ struct Fixture {
             };
             parts.install = [this](platform::PackageFile& package) -> Result<> {
                 installed.push_back(test::read_package(package));
+                return {};
+            };
+            parts.installable = [this]() -> Result<> {
+                if (not_installable) return fail(*not_installable);
                 return {};
             };
             parts.restart = [] {};
@@ -110,6 +116,31 @@ TEST(UpdaterPageOperations, DownloadThenInstallPutsTheVerifiedPackageInPlace) {
     EXPECT_EQ(f.urls, (std::vector<std::string>{endpoint, package_url}));
     // Installed once; a second install has nothing to put in place.
     EXPECT_EQ(f.run(page_install).error(), "no update downloaded");
+}
+
+TEST(UpdaterPageOperations, AVersionThisInstallationCannotTakeIsNotOfferedNorFetched) {
+    const std::string why = "0.6.0 cannot be installed here: /opt/pellora is not writable";
+    Fixture f;
+    f.not_installable = "/opt/pellora is not writable";
+    f.publish("0.5.1", "same", "same");
+    auto outcome = f.run(page_check);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_TRUE(outcome->is_null()) << "up to date, nothing to refuse";
+
+    f.publish("0.6.0", "pkg", "pkg");
+    for (const auto operation : {page_check, page_download, page_download_and_install}) {
+        f.urls.clear();
+        EXPECT_EQ(f.run(operation).error(), why);
+        EXPECT_EQ(f.urls, std::vector<std::string>{endpoint}) << "the package is never fetched";
+    }
+    EXPECT_EQ(f.run(page_install).error(), "no update downloaded");
+
+    // Downloaded while it could be installed, refused once it cannot.
+    f.not_installable.reset();
+    ASSERT_TRUE(f.run(page_download).has_value());
+    f.not_installable = "/opt/pellora is not writable";
+    EXPECT_EQ(f.run(page_install).error(), why);
+    EXPECT_TRUE(f.installed.empty());
 }
 
 TEST(UpdaterPageOperations, DownloadAndInstallRefusesABadSignature) {

@@ -43,7 +43,7 @@ else
 fi
 
 # As typed in a shell: no display at all, so a window could not even be made.
-printf -v expected 'Pellora %s\r\nservice: %s\r\nplatform: windows-x86_64\r' "$version" "$origin"
+printf -v expected 'Pellora %s\r\nservice: %s\r\nplatform: windows-x86_64\r\nupdates: by the app itself\r' "$version" "$origin"
 set +e
 out=$(env -u DISPLAY timeout 60 wine "$exe" --version 2>"$work/version.err")
 status=$?

@@ -12,11 +12,22 @@ nlohmann::ordered_json describe(const AvailableUpdate& update) {
     return out;
 }
 
+// As at start-up, a version this installation cannot take is not offered.
+Result<> installable(ManifestUpdater& updater, const AvailableUpdate& update) {
+    if (auto can = updater.installable(); !can)
+        return fail(not_installable_text(update.version, can.error()));
+    return {};
+}
+
 Result<> check(ManifestUpdater& updater, UpdaterPageState& page) {
     auto checked = updater.check();
     if (!checked) return fail(checked.error());
-    page.update = std::move(*checked);
+    page.update.reset();
     page.package.reset();
+    if (*checked) {
+        if (auto can = installable(updater, **checked); !can) return can;
+    }
+    page.update = std::move(*checked);
     return {};
 }
 
@@ -31,7 +42,8 @@ Result<> download(ManifestUpdater& updater, UpdaterPageState& page) {
 }
 
 Result<> install(ManifestUpdater& updater, UpdaterPageState& page) {
-    if (!page.package) return fail("no update downloaded");
+    if (!page.package || !page.update) return fail("no update downloaded");
+    if (auto can = installable(updater, *page.update); !can) return can;
     if (auto installed = updater.install(*page.package); !installed) return installed;
     page.package.reset();
     page.update.reset();

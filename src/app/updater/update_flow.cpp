@@ -30,6 +30,10 @@ std::string update_prompt_text(std::string_view version) {
            " is available.\n\nInstall it now? The app will restart.";
 }
 
+std::string not_installable_text(std::string_view version, std::string_view why) {
+    return std::string(version) + " cannot be installed here: " + std::string(why);
+}
+
 std::string update_failed_text(std::string_view version, std::string_view error) {
     constexpr std::size_t most = 300;
     std::string cause = to_valid_utf8(error.substr(0, most));
@@ -58,8 +62,7 @@ void run_update_flow(const UpdateFlowDeps& deps, std::ostream& err) {
     const std::optional<AvailableUpdate>& update = *checked;
     if (!update) return;
     if (const auto installable = updater->installable(); !installable) {
-        line(err, "not offered",
-             update->version + " cannot be installed here: " + installable.error());
+        line(err, "not offered", not_installable_text(update->version, installable.error()));
         return;
     }
 

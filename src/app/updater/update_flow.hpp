@@ -48,6 +48,8 @@ struct UpdateFlowDeps {
 
 inline constexpr std::string_view update_prompt_title = "Pellora update";
 std::string update_prompt_text(std::string_view version);
+// Why a newer version is not offered: `why` this installation cannot take it.
+std::string not_installable_text(std::string_view version, std::string_view why);
 // What the user is told when an update they said Yes to could not be installed.
 // The cause is cut short, so that no outside text makes the dialog unwieldy.
 std::string update_failed_text(std::string_view version, std::string_view error);

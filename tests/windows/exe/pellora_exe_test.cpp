@@ -239,7 +239,7 @@ std::pair<std::string, DWORD> run_into_pipe(const std::wstring& arguments) {
 std::string expected_version_text() {
     // Standard output is in text mode: Windows line ends.
     return "Pellora " + env("PELLORA_VERSION") + "\r\nservice: " + env("PELLORA_ORIGIN") +
-           "\r\nplatform: windows-x86_64\r\n";
+           "\r\nplatform: windows-x86_64\r\nupdates: by the app itself\r\n";
 }
 
 TEST(PelloraExe, VersionAndHelpIntoAPipe) {
