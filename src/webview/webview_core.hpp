@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,7 @@ class WebviewCore : public desktop::Shell, public WindowEvents {
     std::map<std::string, std::vector<std::string>, std::less<>> navigable_;
     std::map<std::uint64_t, Waiting> waiting_;  // by a number of the core's own
     std::map<std::string, PageOutbox, std::less<>> outboxes_;
+    std::set<std::string, std::less<>> refused_unread_;  // windows already said so of
     // Gone with the bridge: what an engine reports later finds nothing to do.
     std::shared_ptr<bool> bridge_open_ = std::make_shared<bool>(true);
     std::uint64_t next_waiting_ = 1;

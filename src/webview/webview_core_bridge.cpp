@@ -29,6 +29,13 @@ void WebviewCore::page_message(const std::string& label, std::string origin,
     // the call number is read, to answer it. A page that stays inside the
     // bridge's own form always gets its answer.
     const auto refuse_unread = [&](std::string_view error) {
+        // An engine that can refuses these before they cross (WebKitGTK's script
+        // world does): one here means it did not.
+        if (refused_unread_.insert(label).second)
+            std::fprintf(stderr,
+                         "window \"%s\": a page call reached the shell and was refused "
+                         "unread: %.*s (said once per window)\n",
+                         label.c_str(), static_cast<int>(error.size()), error.data());
         if (const auto id = call_id_at_head(message_json))
             answer(reply_message(*id, fail(std::string(error))));
     };

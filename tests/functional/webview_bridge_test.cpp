@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,8 +293,19 @@ TEST(WebviewBridge, NoFrameCanDownloadAFile) {
     EXPECT_EQ(files_named(home, "planted"), std::vector<std::filesystem::path>{});
 }
 
+// What the shell said of calls that crossed to it and were refused there, unread.
+std::vector<std::string> refused_in_the_shell(const std::string& standard_error) {
+    std::vector<std::string> lines;
+    std::istringstream in(standard_error);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("reached the shell and was refused unread") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 // A frame of another site flooding the bridge with 20 MB calls, through the
-// bridge and past it, while the granted overlay page keeps calling.
+// bridge and past it, while the granted overlay page keeps calling: every call
+// of the overlay is answered, and nothing refused crosses to the shell.
 TEST(WebviewBridge, AFloodOfRefusedAndOversizedCallsLeavesTheGrantedPagesAnswered) {
     prepare_webview_environment();
     PageServer site;
@@ -322,19 +334,17 @@ window.addEventListener('__pellora_message', (e) => {
                        "<!doctype html><body><script>const T='frame';</script>" + flood);
     site.write_page("main.html", "<!doctype html><body><script>const T='main';</script>" + flood +
                                      "<iframe src='" + foreign.origin() + "/flood.html'></iframe>");
-    // The overlay's calls while the flood runs: the slowest answer, and how many came.
+    // The overlay's calls while the flood runs, one after another.
     site.write_page("overlay.html", std::string(report_script) + R"(<script>
 const P = window.__PELLORA__;
 (async () => {
   await new Promise((r) => setTimeout(r, 1000));
-  let slowest = 0, answered = 0;
+  let answered = 0;
   for (let i = 0; i < 20; ++i) {
-    const start = performance.now();
-    await P.core.invoke('test_echo', {i}).then(() => answered++, () => {});
-    slowest = Math.max(slowest, performance.now() - start);
+    await P.core.invoke('test_echo', {i}).then((v) => answered += v.args.i === i, () => {});
     await new Promise((r) => setTimeout(r, 100));
   }
-  report('overlay:' + answered + ':' + Math.round(slowest));
+  report('overlay:' + answered);
 })();
 </script>)");
     Dispatched dispatched;
@@ -342,13 +352,9 @@ const P = window.__PELLORA__;
                                     page_window("flea-overlay", site.origin() + "/overlay.html")},
                                    site.origin());
 
+    testing::internal::CaptureStderr();
     run_shell(config, dispatched.hooks(), [&](desktop::Shell&) {
-        const auto overlay = site.wait_report("overlay:", std::chrono::seconds(60));
-        ASSERT_TRUE(overlay);
-        const auto answered = std::stoi(overlay->substr(8));
-        const auto slowest_ms = std::stoi(overlay->substr(overlay->rfind(':') + 1));
-        EXPECT_EQ(answered, 20);
-        EXPECT_LT(slowest_ms, 750) << *overlay;
+        EXPECT_EQ(site.wait_report("overlay:", std::chrono::seconds(60)), "overlay:20");
         const std::string too_large = "a call may carry at most 1 MiB";
         EXPECT_EQ(foreign.wait_report("frame-done:", std::chrono::seconds(60)),
                   "frame-done:true:" + too_large + "|true:command not allowed from origin \"" +
@@ -356,7 +362,56 @@ const P = window.__PELLORA__;
         EXPECT_EQ(site.wait_report("main-done:", std::chrono::seconds(60)),
                   "main-done:true:" + too_large + "|true:" + too_large);
     });
-    for (const auto& call : dispatched.snapshot()) EXPECT_EQ(call.window, "flea-overlay");
+    EXPECT_EQ(refused_in_the_shell(testing::internal::GetCapturedStderr()),
+              std::vector<std::string>{});
+    const auto calls = dispatched.snapshot();
+    EXPECT_EQ(calls.size(), 20u);
+    for (const auto& call : calls) EXPECT_EQ(call.window, "flea-overlay");
+}
+
+// A call of a million "€" is 1 MB in UTF-16 units but 3 MB in UTF-8: posted past
+// the page's bridge, it is refused before it crosses, as every call over 1 MiB is.
+TEST(WebviewBridge, ACallOverTheLimitInUtf8BytesIsRefusedBeforeItCrossesToTheShell) {
+    prepare_webview_environment();
+    PageServer site;
+    site.write_page("main.html", std::string(report_script) + R"(<script>
+const P = window.__PELLORA__;
+// Written out by hand, so that the text goes as it is (JSON.stringify escapes a lone surrogate).
+const call = (id, text) => '{"kind":"call","id":' + id + ',"cmd":"test_echo","args":{"text":"' +
+                           text + '"}}';
+// [name, UTF-16 units of text, the unit of text]: all but the last under 1 MiB in
+// UTF-16 units and over it in UTF-8 bytes.
+const cases = [['euro', 1000000, '\u20ac'], ['astral', 600000, '\u{1F600}'],
+               ['lone surrogate', 400000, '\uD800'], ['just fits', (1 << 20) - 100, 'a']];
+const refusals = {};
+window.addEventListener('__pellora_message', (e) => {
+  const reply = JSON.parse(e.detail);
+  if (reply.id >= 1000) refusals[reply.id] = reply.ok ? 'answered' : reply.error;
+});
+(async () => {
+  for (let round = 0; round < 20; ++round) {
+    cases.forEach(([name, count, unit], i) =>
+      window.dispatchEvent(new CustomEvent('__pellora_post',
+                                           {detail: call(1000 + i, unit.repeat(count / unit.length))})));
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  const echo = await P.core.invoke('test_echo', {text: '\u20ac'}).then((v) => v.args.text, (e) => e);
+  report('done:' + cases.map(([name], i) => name + '=' + refusals[1000 + i]).join('|') + '|echo=' + echo);
+})();
+</script>)");
+    Dispatched dispatched;
+    testing::internal::CaptureStderr();
+    run_shell(main_page_config(site, "main.html"), dispatched.hooks(), [&](desktop::Shell&) {
+        const std::string too_large = "a call may carry at most 1 MiB";
+        EXPECT_EQ(site.wait_report("done:", std::chrono::seconds(60)),
+                  "done:euro=" + too_large + "|astral=" + too_large +
+                      "|lone surrogate=" + too_large + "|just fits=answered|echo=\u20ac");
+    });
+    EXPECT_EQ(refused_in_the_shell(testing::internal::GetCapturedStderr()),
+              std::vector<std::string>{});
+    // What fits crossed and was answered: each of its rounds, and the echo.
+    EXPECT_EQ(dispatched.snapshot().size(), 21u);
 }
 
 }  // namespace

@@ -193,6 +193,25 @@ TEST(WebviewCore, ACallerTheGrantsRefuseOrAnOversizedCallIsAnsweredUnread) {
     }
 }
 
+TEST(WebviewCore, ACallRefusedUnreadIsSaidOncePerWindow) {
+    // An engine that can refuses these before they cross; the shell says when one did not.
+    const std::string oversized =
+        R"({"kind":"call","id":5,"cmd":"x","args":{"a":")" + std::string(2 << 20, '0') + R"("}})";
+    CoreFixture f;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        f.post(overlay, granted, oversized);
+        f.post(overlay, "https://evil.test", oversized);
+        f.post("other", granted, oversized);
+    }
+    f.post(overlay, granted, R"({"kind":"call","id":8,"cmd":"test_echo","args":{}})");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "window \"flea-overlay\": a page call reached the shell and was refused unread: a "
+              "call may carry at most 1 MiB (said once per window)\n"
+              "window \"other\": a page call reached the shell and was refused unread: command "
+              "not allowed in window \"other\" (said once per window)\n");
+}
+
 TEST(WebviewCore, ABusyPageGetsAFewEventsAtATimeAndOnlyTheLatestState) {
     CoreFixture f;
     f.listen("flea:scan");

@@ -10,6 +10,17 @@
     const top_level = window === window.top;
     const send = (text) => window.dispatchEvent(new CustomEvent("__pellora_message", {detail: text}));
     const call_head = new RegExp(limits.callHead);
+    // Measured as it would cross, in UTF-8 bytes (a UTF-16 unit is 1 to 3 of
+    // them), and never encoded past the limit.
+    const encoder = new TextEncoder();
+    let room = null;
+    const too_large = (text) => {
+        if (text.length > limits.maxMessage) return true;
+        if (text.length * 3 <= limits.maxMessage) return false;
+        room = room || new Uint8Array(limits.maxMessage + 4);
+        const {read, written} = encoder.encodeInto(text, room);
+        return read < text.length || written > limits.maxMessage;
+    };
     const [refused_start, refused_end] = limits.originRefusal;
     const refuse_unread = (text, error) => {
         const head = call_head.exec(text.slice(0, limits.callHeadBytes));
@@ -23,8 +34,7 @@
         const origin = self.origin;
         if (allowed && !allowed.includes(origin))
             return refuse_unread(e.detail, refused_start + origin + refused_end);
-        // Length in UTF-16 units is at most the length in UTF-8 bytes.
-        if (e.detail.length > limits.maxMessage) return refuse_unread(e.detail, limits.tooLarge);
+        if (too_large(e.detail)) return refuse_unread(e.detail, limits.tooLarge);
         let message;
         try {
             message = JSON.parse(e.detail);
