@@ -1,9 +1,10 @@
-// What a helper flooding the overlay's state events costs the shell: the real
-// web view shell on a private X server, its overlay page listening to flea:hide
-// and busy with each, and a thread emitting flea:hide as fast as a helper's
-// lines could arrive. Prints the shell's resident memory as it goes and how
-// many events the page took; asserts nothing. FLOOD_SECONDS sets the flood's
-// length (20 s).
+// What a helper flooding the overlay's events costs the shell: the real web
+// view shell on a private X server, its overlay page listening and busy with
+// each event, and a thread emitting as fast as a helper's lines could arrive.
+// Prints the shell's resident memory as it goes and how many events the page
+// took; asserts nothing. FLOOD_SECONDS sets the flood's length (20 s),
+// FLOOD_EVENT the event: flea:hide (a state, the default) or an ordinary one
+// such as flea:tally.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +25,14 @@ using pellora::test::resident_kb;
 
 int main() {
     using namespace pellora;
+    const std::string event = std::getenv("FLOOD_EVENT") ? std::getenv("FLOOD_EVENT") : "flea:hide";
+    const bool state = event == "flea:hide" || event == "flea:scan";
     test::prepare_webview_environment();
     test::PageServer site;
-    site.write_page("overlay.html", std::string(test::report_script) + R"(<script>
+    site.write_page("overlay.html",
+                    std::string(test::report_script) + "<script>const E = '" + event + "';" + R"(
 let taken = 0;
-window.__PELLORA__.event.listen('flea:hide', () => {
+window.__PELLORA__.event.listen(E, () => {
   taken++;
   for (let i = 0; i < 20000; ++i) Math.sqrt(i);  // a page with work to do for each
 }).then(() => report('listening'));
@@ -49,7 +53,7 @@ setInterval(() => report('taken:' + taken), 1000);
     std::thread flood;
     desktop::ShellHooks hooks;
     hooks.on_startup = [&](desktop::Shell& shell) {
-        flood = std::thread([&shell, &site, &flood_time] {
+        flood = std::thread([&shell, &site, &flood_time, &event, state] {
             if (!site.wait_report("listening")) {
                 std::fprintf(stderr, "page_event_flood: the overlay page never listened\n");
                 shell.exit();
@@ -60,14 +64,18 @@ setInterval(() => report('taken:' + taken), 1000);
             long emitted = 0;
             auto next_print = start + seconds(5);
             while (steady_clock::now() - start < flood_time) {
-                for (int i = 0; i < 1000; ++i, ++emitted)
-                    (void)shell.emit_state_to(desktop::overlay_window_label, "flea:hide", "null");
+                for (int i = 0; i < 1000; ++i, ++emitted) {
+                    if (state)
+                        (void)shell.emit_state_to(desktop::overlay_window_label, event, "null");
+                    else
+                        (void)shell.emit_to(desktop::overlay_window_label, event, "null");
+                }
                 std::this_thread::sleep_for(milliseconds(1));
                 if (steady_clock::now() >= next_print) {
-                    std::printf("%2lld s: %ld hide events emitted, resident %lld kB\n",
+                    std::printf("%2lld s: %ld %s events emitted, resident %lld kB\n",
                                 static_cast<long long>(
                                     duration_cast<seconds>(steady_clock::now() - start).count()),
-                                emitted, resident_kb());
+                                emitted, event.c_str(), resident_kb());
                     next_print += seconds(5);
                 }
             }
