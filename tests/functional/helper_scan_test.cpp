@@ -292,5 +292,19 @@ TEST_F(HelperScanTest, AllBlackScreenIsReportedAsBlack) {
     EXPECT_EQ(scan(), wire::HelperMsg(wire::ScanFailed{1, wire::ScanFailReason::black}));
 }
 
+// A scan a page asks for reads the screen only while the game is in front: over
+// the black game with another program in front, no grab sees the black.
+TEST_F(HelperScanTest, APagesScanReadsNothingWhileAnotherProgramIsInFront) {
+    start_game({"--black"});
+    start_helper();
+    helper_->write(tessdata_line);
+    fs::copy_file(PELLORA_BINARY_DIR "/tools/key_window", dir_ / "other_program");
+    ChildProcess other({(dir_ / "other_program").string(), "0", "0", "20", "20"});
+    const auto ready = other.read_line(20s);
+    ASSERT_TRUE(ready && ready->starts_with("ready ")) << ready.value_or("(nothing)");
+    move_pointer(900, 700);  // all that a grab here could see is the black game
+    EXPECT_EQ(scan(), wire::HelperMsg(wire::ScanFailed{1, wire::ScanFailReason::no_tooltip}));
+}
+
 }  // namespace
 }  // namespace pellora::test
