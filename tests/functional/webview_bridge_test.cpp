@@ -320,14 +320,17 @@ window.addEventListener('__pellora_message', (e) => {
   if (reply.id === 1 && !reply.ok) { raw_refused++; raw_last = reply.error; }
 });
 (async () => {
+  // For 4 s, however slow the machine, and at least 12 rounds.
   const until = Date.now() + 4000;
-  while (Date.now() < until) {
+  let rounds = 0;
+  for (; rounds < 12 || Date.now() < until; ++rounds) {
     await P.core.invoke('test_echo', {a: zeros}).catch((e) => { refused++; last = e; });
     window.dispatchEvent(new CustomEvent('__pellora_post', {detail: raw}));
     await new Promise((r) => setTimeout(r, 0));
   }
-  await new Promise((r) => setTimeout(r, 500));
-  report(T + '-done:' + (refused > 10) + ':' + last + '|' + (raw_refused > 10) + ':' + raw_last);
+  for (let i = 0; i < 300 && raw_refused < rounds; ++i) await new Promise((r) => setTimeout(r, 100));
+  report(T + '-done:' + (refused === rounds) + ':' + last + '|' + (raw_refused === rounds) + ':' +
+         raw_last);
 })();
 </script>)";
     foreign.write_page("flood.html",
@@ -395,7 +398,8 @@ window.addEventListener('__pellora_message', (e) => {
                                            {detail: call(1000 + i, unit.repeat(count / unit.length))})));
     await new Promise((r) => setTimeout(r, 10));
   }
-  await new Promise((r) => setTimeout(r, 500));
+  for (let i = 0; i < 300 && Object.keys(refusals).length < cases.length; ++i)
+    await new Promise((r) => setTimeout(r, 100));
   const echo = await P.core.invoke('test_echo', {text: '\u20ac'}).then((v) => v.args.text, (e) => e);
   report('done:' + cases.map(([name], i) => name + '=' + refusals[1000 + i]).join('|') + '|echo=' + echo);
 })();
