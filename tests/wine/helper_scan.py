@@ -185,9 +185,12 @@ def read_every_name(helper, game, cells):
     return readings
 
 
-def linux_readings():
+def linux_readings(scratch):
     """The native helper reading every name from the X11 fixture game."""
-    game = Process([os.path.join(native_dir, "tools", "fake_game"), "--items", items_file,
+    # Under the game's name: the helper reads the screen for the shell only with the game in front.
+    game_exe = os.path.join(scratch, "EscapeFromTarkov.exe")
+    shutil.copy(os.path.join(native_dir, "tools", "fake_game"), game_exe)
+    game = Process([game_exe, "--items", items_file,
                     "--backdrop", "busy", "--size", WIDTH, HEIGHT, *SCREEN,
                     "--font-px", FONT_PX, "--report"], "X11 fixture game")
     try:
@@ -278,6 +281,13 @@ def hover_only_with_game_in_front(game, cells, helper, scratch, images):
     drive("move", *centre(other_cells["Bolts"]))
     quiet = [l for l in helper.drain(4) if l.startswith('{"t":"scan')]
     check(quiet == [], "a rest over another program scans nothing", f"got {quiet}")
+    # Nor does a page's scan read what another program shows.
+    helper.write({"t": "scan"})
+    msg = answer(helper)
+    while msg and msg.get("t") == "hoverLeave":
+        msg = answer(helper)
+    check(msg and msg.get("t") == "scanFailed" and msg.get("reason") == "noTooltip",
+          "a page's scan over another program reads nothing", f"got {msg}")
 
     # Back to the game (the other program ends): the same kind of rest scans again.
     other.stop()
@@ -293,7 +303,7 @@ def hover_only_with_game_in_front(game, cells, helper, scratch, images):
 
 def main():
     scratch = tempfile.mkdtemp(prefix="pellora-wine-scan-")
-    linux = linux_readings()
+    linux = linux_readings(scratch)
     images = os.path.join(scratch, "names")
     subprocess.run([os.path.join(native_dir, "tools", "name_images"), "--items", items_file,
                     "--out", images, "--font-px", FONT_PX, "--name-box", "alternate",

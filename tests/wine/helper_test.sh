@@ -2,8 +2,8 @@
 # The Windows helper under Wine, over its pipes, on a private X server:
 #   helper_test.sh BUILD_MINGW_DIR NATIVE_BUILD_DIR
 # A scan with language data that cannot be loaded answers "ocrUnavailable"; with the
-# real eng.traineddata the engine loads and the GDI grab of an empty desktop answers
-# "black". Then helper_scan.py has it read the Win32 fixture game's tooltips, with
+# real eng.traineddata the engine loads, and a scan the shell asks for with no game in
+# front answers "noTooltip" without a grab. Then helper_scan.py has it read the Win32 fixture game's tooltips, with
 # pointer and keys from XTEST (the native build's xinput_driver), every name of the
 # list as the native helper reads it from the X11 fixture game. Under Wine a grab
 # sees only Wine's own windows, which is why the fixture game is a Win32 window
@@ -42,7 +42,7 @@ expect() {
 }
 expect '{"t":"ready","ocr":true}' "ready, with the engine built in"
 expect '{"t":"scanFailed","id":1,"reason":"ocrUnavailable"}' "no language data: ocrUnavailable"
-expect '{"t":"scanFailed","id":2,"reason":"black"}' "engine loaded, empty desktop grabbed through GDI: black"
+expect '{"t":"scanFailed","id":2,"reason":"noTooltip"}' "engine loaded, no game in front: a page's scan reads nothing"
 
 python3 "$(dirname "$0")/helper_scan.py" "$build_dir" "$native_dir" \
     "$tessdata" "$(dirname "$0")/../data/item_names.txt"
